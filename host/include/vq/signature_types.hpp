@@ -1,0 +1,17 @@
+// Host types that the plug-in only passes along.
+#pragma once
+
+#include <unordered_set>
+
+class VQExecBD {};
+class vqSegment {};
+class vqAnnotation {};
+class vqConnector {};
+
+namespace vqplugin {
+class PluginChangeReport {};
+}
+
+// Clipboard copy option: 1 is a copy by reference.
+using CopyRefOption = int;
+constexpr CopyRefOption VQ_COPY_BY_REFERENCE = 1;

@@ -1,0 +1,62 @@
+// Process-wide state of the stand-in host. Private to the host layer.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vq/block.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+
+namespace vqhost::detail {
+
+// A written model: detached copies of its root blocks and its diagram attributes.
+struct ModelFile {
+    int kind = 0;
+    std::u16string displayName;
+    bool hasLoadSave = true;
+    vqBlockDiagramLoadSave loadSave;
+    std::vector<std::unique_ptr<VQBlock>> blocks;
+};
+
+struct HostState {
+    std::vector<std::unique_ptr<VQRootBD>> diagrams;  // loaded, in load order
+    std::unordered_map<const std::u16string*, VQRootBD*> byName;
+    std::unordered_map<double, VQRootBD*> bdByHandle;
+    std::unordered_map<double, VQBlock*> blockByHandle;
+    std::map<std::u16string, ModelFile> files;
+    std::vector<std::u16string> loadRequests;
+    std::unordered_set<const VQBlock*> compileActive;
+    std::unordered_set<const VQRootBD*> compiledBds;
+    std::vector<const vqGraph*> invalidated;
+    std::vector<const VQBlock*> evalParamsCalls;
+    std::vector<const VQRootBD*> dirtyMarks;
+    std::unordered_map<const VQRootBD*, int> guardDepth;
+    std::unordered_map<const VQBlock*, std::pair<const WinRec_tag*, const VQColor*>> fgColors;
+    double nextBlockHandle = 1;
+    double nextBdHandle = 1000000;
+    // Next identifier per QID space, keyed by the space's owner (diagram, block or clipboard).
+    std::unordered_map<const void*, long> nextIdBySpace;
+    // Bumped on every change that can move a QID; look-up indexes rebuild lazily.
+    unsigned long long qidGeneration = 1;
+    std::unique_ptr<vqGraph> clipboard;
+};
+
+HostState& state();
+
+// Next free identifier in the QID space that holds a block placed in graph g.
+std::string nextQIDIdFor(const vqGraph* g);
+void noteQIDId(const vqGraph* g, const std::string& id);
+bool opensQIDSpace(const VQBlock* b);
+
+}  // namespace vqhost::detail
+
+namespace vqhost::detail {
+void forgetQIDIndex(const VQRootBD* bd);
+// Local QID ("5:9") of a block inside its diagram; empty when it has none.
+std::string localQIDOf(const VQBlock* b);
+}  // namespace vqhost::detail

@@ -1,0 +1,99 @@
+#include "vq/qid.hpp"
+
+#include <unordered_map>
+
+#include "host_state.hpp"
+#include "vq/block.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+
+using vqhost::detail::state;
+
+namespace vqhost::detail {
+
+namespace {
+struct QIDIndex {
+    unsigned long long generation = 0;
+    std::unordered_map<std::string, VQBlock*> byLocalQID;
+};
+
+std::unordered_map<const VQRootBD*, QIDIndex>& indexes() {
+    static auto* m = new std::unordered_map<const VQRootBD*, QIDIndex>();
+    return *m;
+}
+
+void indexGraph(QIDIndex& idx, const vqGraph* g, const std::string& spacePrefix) {
+    for (VQBlock* b : g->blocks()) {
+        if (b->getQIDId().empty()) continue;
+        std::string local = spacePrefix + b->getQIDId();
+        idx.byLocalQID.emplace(local, b);
+        if (vqGraph* child = b->getChildGraph())
+            indexGraph(idx, child, opensQIDSpace(b) ? local + ":" : spacePrefix);
+    }
+}
+
+const QIDIndex& indexFor(const VQRootBD* bd) {
+    QIDIndex& idx = indexes()[bd];
+    if (idx.generation != state().qidGeneration) {
+        idx.byLocalQID.clear();
+        indexGraph(idx, bd->getRootGraph(), "");
+        idx.generation = state().qidGeneration;
+    }
+    return idx;
+}
+}  // namespace
+
+void forgetQIDIndex(const VQRootBD* bd) { indexes().erase(bd); }
+
+std::string localQIDOf(const VQBlock* b) {
+    if (b->getQIDId().empty() || !b->getPlatformInfo().getOwnerGraph()) return std::string();
+    std::string local = b->getQIDId();
+    for (const VQBlock* p = b->getPlatformInfo().getParentOfOwnerGraph(); p;
+         p = p->getPlatformInfo().getParentOfOwnerGraph())
+        if (opensQIDSpace(p)) local = p->getQIDId() + ":" + local;
+    return local;
+}
+
+}  // namespace vqhost::detail
+
+namespace {
+class ModelContext : public vqBlockDiagramContext {
+public:
+    VQBlock* findBlockFromQID(const VQRootBD* bd, std::string& localQID) const override {
+        if (!bd) return nullptr;
+        const auto& idx = vqhost::detail::indexFor(bd);
+        auto it = idx.byLocalQID.find(localQID);
+        return it == idx.byLocalQID.end() ? nullptr : it->second;
+    }
+};
+}  // namespace
+
+vqBlockDiagramContext& vqBlockDiagramContext::get(const VQRootBD*) {
+    static ModelContext ctx;
+    return ctx;
+}
+
+VQBlock* vqBlockDiagramContext::findBlockFromQID(const VQRootBD*, std::string&) const { return nullptr; }
+
+std::string QIDServiceVQ::getQIDFullStringNoDiagnostic(const VQBlock* block) {
+    std::string local = vqhost::detail::localQIDOf(block);
+    if (local.empty()) return local;
+    const VQRootBD* bd = block->getPlatformInfo().getGrBlockDiagram();
+    return (bd ? bd->getName().str8() : std::string()) + ":" + local;
+}
+
+std::string QIDServiceVQ::getCompactQID(const VQBlock* block) {
+    if (!block->getCompactQIDText().empty()) return block->getCompactQIDText();
+    return vqhost::detail::localQIDOf(block);
+}
+
+VQSVQZObjectBase* QIDServiceVQ::find(const std::string& fullQID, void*) {
+    auto pos = fullQID.find(':');
+    if (pos == std::string::npos) return vqBlockDiagramSet::nameToBlockDiagram(fullQID);
+    VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, pos));
+    if (!bd) return nullptr;
+    std::string local = fullQID.substr(pos + 1);
+    return vqBlockDiagramContext::get(bd).findBlockFromQID(bd, local);
+}
+
+bool QIDServiceVQ::needOwnQIDSpace(const VQBlock* block) { return block->hasOwnQIDSpaceFlag(); }
