@@ -1,0 +1,261 @@
+#include "vq/array.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "vq/valid_name.hpp"
+
+namespace {
+
+const char* const kFields[] = {"Type", "BlockNodeStr", "Spec"};
+
+// Every test must give back every array it made.
+class HostArray : public ::testing::Test {
+protected:
+    void SetUp() override { baseline_ = vqhost::liveArrayCount(); }
+    void TearDown() override {
+        vqhost::clearArrayCreationFailure();
+        EXPECT_EQ(vqhost::liveArrayCount(), baseline_);
+    }
+    long baseline_ = 0;
+};
+
+TEST_F(HostArray, StructFieldsRoundTripByPosition) {
+    matrix::unique_array s(vqu::WqArrayUtil::SafeCreateStructMatrix(2, 1, 3, kFields));
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(wqIsStruct(s.get()));
+    EXPECT_EQ(wqGetM(s.get()), 2u);
+    EXPECT_EQ(wqGetN(s.get()), 1u);
+    ASSERT_EQ(wqGetNumberOfFields(s.get()), 3);
+    EXPECT_STREQ(wqGetFieldNameByNumber(s.get(), 1), "BlockNodeStr");
+    EXPECT_EQ(wqGetFieldNameByNumber(s.get(), 3), nullptr);
+
+    const std::string bns = "top:5:9";
+    wqSetFieldByNumber(s.get(), 0, 0, matrix::create("Block", 5));
+    wqSetFieldByNumber(s.get(), 0, 1, matrix::create(bns, bns.size()));
+    wqSetFieldByNumber(s.get(), 1, 0, matrix::create(u"Outport", 7));
+    wqSetFieldByNumber(s.get(), 1, 2, matrix::create(std::string("|2trailing"), 2));
+
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(s.get(), 0, 0)), "Block");
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(s.get(), 0, 1)), "top:5:9");
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(s.get(), 1, 0)), "Outport");
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(s.get(), 1, 2)), "|2");
+    // Unset fields and positions outside the array have no value.
+    EXPECT_EQ(wqGetFieldByNumber(s.get(), 0, 2), nullptr);
+    EXPECT_EQ(wqGetFieldByNumber(s.get(), 2, 0), nullptr);
+    EXPECT_EQ(wqGetFieldByNumber(s.get(), 0, 3), nullptr);
+    EXPECT_EQ(wqGetFieldByNumber(s.get(), 0, -1), nullptr);
+
+    // A deep copy keeps every field and is independent of the original.
+    matrix::unique_array copy(wqDuplicateArray(s.get()));
+    ASSERT_TRUE(copy);
+    s.reset();
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(copy.get(), 0, 1)), "top:5:9");
+    EXPECT_EQ(wqGetFieldByNumber(copy.get(), 0, 2), nullptr);
+}
+
+TEST_F(HostArray, EmptyStructArrayHasNoRows) {
+    matrix::unique_array s(vqu::WqArrayUtil::SafeCreateStructMatrix(0, 1, 3, kFields));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(wqGetM(s.get()), 0u);
+    EXPECT_EQ(wqGetFieldByNumber(s.get(), 0, 0), nullptr);
+}
+
+TEST_F(HostArray, OnlyCharArraysGiveText) {
+    const std::function<wqArray_tag*()> nonText[] = {
+        [] { return wqCreateDoubleScalar(3); },
+        [] { return wqCreateLogicalScalar(true); },
+        [] { return vqu::WqArrayUtil::SafeCreateStructMatrix(1, 1, 3, kFields); },
+    };
+    for (const auto& make : nonText) {
+        matrix::unique_array a(make());
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(wqIsChar(a.get()));
+        EXPECT_EQ(wqArrayToString(a.get()), nullptr);
+        EXPECT_TRUE(vqsvGetUStringFromWqArray(a.get()).empty());
+    }
+    EXPECT_EQ(wqArrayToString(nullptr), nullptr);
+
+    // The empty text is still text.
+    matrix::unique_array empty(wqCreateString(""));
+    EXPECT_STREQ(wqArrayToString(empty.get()), "");
+    EXPECT_EQ(wqGetN(empty.get()), 0u);
+}
+
+TEST_F(HostArray, TextKeepsItsCharactersBothWays) {
+    const std::u16string name = u"Mod\u00e8le_\u4e2d";
+    matrix::unique_array u(matrix::create(name, name.size()));
+    EXPECT_EQ(wqGetN(u.get()), name.size());
+    EXPECT_EQ(vqsvGetUStringFromWqArray(u.get()), name);
+
+    matrix::unique_array eight(wqCreateString(wqArrayToString(u.get())));
+    EXPECT_EQ(vqsvGetUStringFromWqArray(eight.get()), name);
+    EXPECT_STREQ(wqArrayToString(eight.get()), wqArrayToString(u.get()));
+}
+
+TEST_F(HostArray, ScalarsAndNumericData) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    matrix::unique_array n(wqCreateDoubleScalar(nan));
+    EXPECT_TRUE(std::isnan(wqGetScalar(n.get())));
+    matrix::unique_array zero(wqCreateDoubleScalar(0.0));
+    EXPECT_EQ(wqGetScalar(zero.get()), 0.0);
+    matrix::unique_array yes(wqCreateLogicalScalar(true)), no(wqCreateLogicalScalar(false));
+    EXPECT_TRUE(wqIsLogical(yes.get()));
+    EXPECT_EQ(wqGetScalar(yes.get()), 1.0);
+    EXPECT_EQ(wqGetScalar(no.get()), 0.0);
+
+    using matrix::detail::ClassID;
+    using matrix::detail::Complexity;
+    matrix::unique_array d(matrix::detail::do_create_numeric(1, 3, ClassID::Double, Complexity::Real));
+    ASSERT_TRUE(wqIsDouble(d.get()));
+    EXPECT_EQ(wqGetN(d.get()), 3u);
+    double* pr = wqGetPr(d.get());
+    ASSERT_NE(pr, nullptr);
+    EXPECT_EQ(pr[0] + pr[1] + pr[2], 0.0);
+    pr[0] = 42.5;
+    EXPECT_EQ(wqGetScalar(d.get()), 42.5);
+    EXPECT_EQ(wqGetPr(yes.get()), nullptr);
+
+    EXPECT_EQ(matrix::detail::do_create_numeric(1, 1, ClassID::Double, Complexity::Complex), nullptr);
+    EXPECT_EQ(matrix::detail::do_create_numeric(1, 1, ClassID::Single, Complexity::Real), nullptr);
+}
+
+TEST_F(HostArray, StructOwnsItsFieldValues) {
+    wqArray_tag* s = vqu::WqArrayUtil::SafeCreateStructMatrix(1, 1, 3, kFields);
+    ASSERT_NE(s, nullptr);
+    const long withStruct = vqhost::liveArrayCount();
+
+    wqSetFieldByNumber(s, 0, 0, wqCreateString("first"));
+    wqSetFieldByNumber(s, 0, 0, wqCreateString("second"));
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(s, 0, 0)), "second");
+    EXPECT_EQ(vqhost::liveArrayCount(), withStruct + 1);
+
+    // Setting the value the field already holds keeps it.
+    wqSetFieldByNumber(s, 0, 0, wqGetFieldByNumber(s, 0, 0));
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(s, 0, 0)), "second");
+
+    // A value that cannot be placed is given up all the same.
+    wqSetFieldByNumber(s, 5, 0, wqCreateString("lost"));
+    wqSetFieldByNumber(s, 0, 9, wqCreateString("lost"));
+    matrix::unique_array notStruct(wqCreateDoubleScalar(1));
+    wqSetFieldByNumber(notStruct.get(), 0, 0, wqCreateString("lost"));
+    EXPECT_EQ(vqhost::liveArrayCount(), withStruct + 2);
+
+    wqSetFieldByNumber(s, 0, 0, nullptr);
+    EXPECT_EQ(wqGetFieldByNumber(s, 0, 0), nullptr);
+    wqSetFieldByNumber(s, 0, 2, wqCreateDoubleScalar(7));
+    wqDestroyArray(s);
+    wqDestroyArray(nullptr);
+}
+
+TEST_F(HostArray, CreationFailsAfterTheGivenCount) {
+    using matrix::detail::ClassID;
+    using matrix::detail::Complexity;
+    const std::function<wqArray_tag*()> paths[] = {
+        [] { return wqCreateDoubleScalar(1); },
+        [] { return wqCreateString("x"); },
+        [] { return wqCreateLogicalScalar(true); },
+        [] { return matrix::create("x", 1); },
+        [] { return matrix::create(u"x", 1); },
+        [] { return matrix::detail::do_create_numeric(1, 1, ClassID::Double, Complexity::Real); },
+        [] { return vqu::WqArrayUtil::SafeCreateStructMatrix(1, 1, 3, kFields); },
+    };
+    for (const auto& make : paths) {
+        vqhost::failArrayCreationAfter(1);
+        matrix::unique_array first(make());
+        EXPECT_TRUE(first);
+        EXPECT_EQ(make(), nullptr);
+        EXPECT_EQ(make(), nullptr);
+        vqhost::clearArrayCreationFailure();
+        matrix::unique_array again(make());
+        EXPECT_TRUE(again);
+    }
+}
+
+TEST_F(HostArray, FailedDuplicateLeavesNothingBehind) {
+    matrix::unique_array s(vqu::WqArrayUtil::SafeCreateStructMatrix(1, 1, 3, kFields));
+    for (int f = 0; f < 3; ++f) wqSetFieldByNumber(s.get(), 0, f, wqCreateString("v"));
+    const long before = vqhost::liveArrayCount();
+
+    // The copy needs four arrays; the third fails.
+    vqhost::failArrayCreationAfter(2);
+    EXPECT_EQ(wqDuplicateArray(s.get()), nullptr);
+    EXPECT_EQ(vqhost::liveArrayCount(), before);
+
+    vqhost::clearArrayCreationFailure();
+    matrix::unique_array copy(wqDuplicateArray(s.get()));
+    EXPECT_TRUE(copy);
+    EXPECT_EQ(vqhost::liveArrayCount(), before + 4);
+}
+
+TEST_F(HostArray, UniqueArrayDestroysWhatItHeld) {
+    const long start = vqhost::liveArrayCount();
+    matrix::unique_array a(wqCreateDoubleScalar(1));
+    a.reset(wqCreateDoubleScalar(2));
+    EXPECT_EQ(wqGetScalar(a.get()), 2.0);
+    EXPECT_EQ(vqhost::liveArrayCount(), start + 1);
+
+    // Moving in replaces, and destroys, the earlier array; the source is left empty.
+    matrix::unique_array b = matrix::from_tabulon(wqCreateDoubleScalar(3));
+    a = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(wqGetScalar(a.get()), 3.0);
+    EXPECT_EQ(vqhost::liveArrayCount(), start + 1);
+
+    // An output slot starts null and the holder owns what a call puts there.
+    wqArray_tag** slot = a.out();
+    EXPECT_EQ(*slot, nullptr);
+    EXPECT_EQ(vqhost::liveArrayCount(), start);
+    *slot = wqCreateDoubleScalar(4);
+    EXPECT_EQ(wqGetScalar(a.get()), 4.0);
+
+    wqArray_tag* raw = a.release();
+    EXPECT_FALSE(a);
+    EXPECT_EQ(vqhost::liveArrayCount(), start + 1);
+    wqDestroyArray(raw);
+
+    {
+        matrix::unique_array scoped(wqCreateDoubleScalar(5));
+        matrix::unique_array moved(std::move(scoped));
+    }
+    EXPECT_EQ(vqhost::liveArrayCount(), start);
+}
+
+TEST(ValidName, DefaultRule) {
+    const struct {
+        std::u16string name;
+        bool valid;
+    } cases[] = {
+        {u"model", true},
+        {u"M", true},
+        {u"my_Model2", true},
+        {std::u16string(63, u'a'), true},
+        {std::u16string(64, u'a'), false},
+        {u"", false},
+        {u"2model", false},
+        {u"_model", false},
+        {u"my model", false},
+        {u"my-model", false},
+        {u"mod\u00e8le", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wqIsValidVariableName(c.name), c.valid) << std::string(c.name.begin(), c.name.end());
+    }
+}
+
+TEST(ValidName, ForcedAnswers) {
+    vqhost::setNameValidity(u"model", false);
+    vqhost::setNameValidity(u"2model", true);
+    EXPECT_FALSE(wqIsValidVariableName(u"model"));
+    EXPECT_TRUE(wqIsValidVariableName(u"2model"));
+    EXPECT_TRUE(wqIsValidVariableName(u"model2"));
+    vqhost::clearNameValidityOverrides();
+    EXPECT_TRUE(wqIsValidVariableName(u"model"));
+    EXPECT_FALSE(wqIsValidVariableName(u"2model"));
+}
+
+}  // namespace
