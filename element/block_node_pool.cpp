@@ -1,0 +1,79 @@
+#include "block_node_pool.hpp"
+
+namespace zqk::blkmap {
+
+namespace {
+constexpr std::size_t kInitialBuckets = 53;
+}
+
+BlockNodePool::BlockNodePool() {
+    nodes_.get<ByIdentity>().max_load_factor(1.0f);
+    nodes_.get<ByNodeStr>().max_load_factor(1.0f);
+    nodes_.get<ByVQObj>().max_load_factor(1.0f);
+    nodes_.get<ByIdentity>().rehash(kInitialBuckets);
+    nodes_.get<ByNodeStr>().rehash(kInitialBuckets);
+    nodes_.get<ByVQObj>().rehash(kInitialBuckets);
+}
+
+std::shared_ptr<BlockNode> BlockNodePool::getOrCreateBlockNodeInPool(const std::string& str) {
+    auto& byStr = nodes_.get<ByNodeStr>();
+    auto it = byStr.find(str);
+    if (it != byStr.end()) return (*it)->weakPtrCache.lock();
+    std::shared_ptr<BlockNode> node = makeBlockNodeFromStr(str);
+    node->weakPtrCache = node;
+    nodes_.insert(node.get());
+    return node;
+}
+
+void BlockNodePool::eraseBlockNode(BlockNode* node) { nodes_.get<ByIdentity>().erase(node); }
+
+bool BlockNodePool::containsBlockNodeStr(const std::string& str) const {
+    return nodes_.get<ByNodeStr>().count(str) != 0;
+}
+
+std::shared_ptr<BlockNode> BlockNodePool::findBlockNodeByVQObj(const VQSVQZObjectBase* obj) const {
+    auto& byObj = nodes_.get<ByVQObj>();
+    auto it = byObj.find(const_cast<VQSVQZObjectBase*>(obj));
+    return it == byObj.end() ? nullptr : (*it)->weakPtrCache.lock();
+}
+
+std::shared_ptr<BlockNode> BlockNodePool::findByNodeStr(const std::string& str) const {
+    auto& byStr = nodes_.get<ByNodeStr>();
+    auto it = byStr.find(str);
+    return it == byStr.end() ? nullptr : (*it)->weakPtrCache.lock();
+}
+
+std::vector<std::shared_ptr<BlockNode>> BlockNodePool::findAllByVQObj(const VQSVQZObjectBase* obj) const {
+    std::vector<std::shared_ptr<BlockNode>> out;
+    auto range = nodes_.get<ByVQObj>().equal_range(const_cast<VQSVQZObjectBase*>(obj));
+    for (auto it = range.first; it != range.second; ++it)
+        if (auto node = (*it)->weakPtrCache.lock()) out.push_back(std::move(node));
+    return out;
+}
+
+template <class F>
+void BlockNodePool::modify(BlockNode* node, F&& change) {
+    auto& byId = nodes_.get<ByIdentity>();
+    auto it = byId.find(node);
+    if (it == byId.end()) {
+        change(*node);  // not pooled: no index to keep
+        return;
+    }
+    byId.modify(it, [&](BlockNode* n) { change(*n); });
+}
+
+void BlockNodePool::setVQObj(BlockNode* node, VQSVQZObjectBase* obj) {
+    modify(node, [&](BlockNode& n) { n.vqObj = obj; });
+}
+
+void BlockNodePool::setDeleted(BlockNode* node, bool deleted) {
+    modify(node, [&](BlockNode& n) { n.deleted = deleted; });
+}
+
+void BlockNodePool::setBlockNodeStr(BlockNode* node, const std::string& str) {
+    modify(node, [&](BlockNode& n) { n.blockNodeStr = str; });
+}
+
+std::vector<BlockNode*> BlockNodePool::all() const { return std::vector<BlockNode*>(nodes_.begin(), nodes_.end()); }
+
+}  // namespace zqk::blkmap

@@ -1,0 +1,92 @@
+// A hierarchical element: names one thing of a design model by the path of
+// models and blocks that leads to it, across model references.
+//
+// The path is held twice: as the block node string ("top:5|ref:7"), which is
+// part of the element's full string and of every stored form, and as the node
+// list, one shared BlockNode per path prefix, interned in the block-node pool.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zqk/blkmap/block_node.hpp"
+#include "zqk/blkmap/enums.hpp"
+
+class VQBlock;
+class VQSVQZObjectBase;
+class vqsvString;
+
+namespace zqk::blkmap {
+
+class MappableObject;
+class MappedElement;
+
+class HierElement {
+public:
+    // The default element: empty path, full string "UNK|".
+    HierElement();
+    explicit HierElement(const std::string& blockNodeStr);
+    // From live host objects: one unpooled node per path block and one for obj.
+    HierElement(const std::vector<VQBlock*>& path, const VQSVQZObjectBase* obj);
+    // Shares the nodes and copies the cache; the copy is neither pooled nor listed in its nodes.
+    HierElement(const HierElement& other);
+    HierElement& operator=(const HierElement&) = delete;
+    virtual ~HierElement();
+
+    virtual ElementType getHierElementType() const { return ElementTypeUnknown; }
+    virtual std::string getHierElementStr() const { return constructHierElementStr(); }
+    virtual std::string getHierElementSpecStr() const { return constructHierElementSpecStr(); }
+    virtual int getHierElementStatus(bool load) const;
+    virtual MappedElement* getMappedElement(bool load, bool stopAtMdlRef) const;
+    virtual HierElement* clone() const { return new HierElement(*this); }
+
+    const std::string& getBlockNodeStr() const { return blockNodeStr; }
+    const std::vector<std::shared_ptr<BlockNode>>& getBlockNodes() const { return blockNodes; }
+    // Appends the node list of blockNodeStr to nodes, each node taken from the pool.
+    void initializeBlockNodes(std::vector<std::shared_ptr<BlockNode>>& nodes, const std::string& blockNodeStr);
+
+    std::shared_ptr<HierElement> getSPtrFromSelf() const { return weakPtrCache.lock(); }
+    bool isPooled() const { return hasSelfPtr; }
+
+    const std::set<MappableObject*>& getMapObjCache() const { return mapObjCache; }
+    void insertMapObjCache(MappableObject* obj) { mapObjCache.insert(obj); }
+    void removeMapObjCache(MappableObject* obj) { mapObjCache.erase(obj); }
+
+    // True when this element's nodes are a prefix of other's nodes.
+    bool isBlockNodeParentOf(const std::shared_ptr<const HierElement>& other) const;
+    std::string getLocalModelName() const;
+    std::string getLastNodeStr() const;
+    std::string getLocalInnermostQIDSpaceStr() const;
+    VQSVQZObjectBase* getLocalInnermostQIDSpaceVQObj() const;
+    std::shared_ptr<BlockNode> getNextNodeInLocalModel(const std::shared_ptr<const BlockNode>& node) const;
+    VQBlock* getBlockFromMdlNameAndQID(const vqsvString& modelName, const std::string& fullQID) const;
+    std::string getOutermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node) const;
+    std::string getInnermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node, bool stopAtMdlRef) const;
+
+    // Whether the element lies where mapping blocks may map to.
+    bool isWithinMappableArea() const;
+
+    static std::string constructHierElementStr() { return "UNK|"; }
+    static std::string constructHierElementSpecStr() { return std::string(); }
+    static std::shared_ptr<HierElement> getOrCreateHierElement();
+    static std::shared_ptr<HierElement> getDefaultHierElement() { return getOrCreateHierElement(); }
+
+protected:
+    // Position of the first model node after the first node; the list's size when there is none.
+    std::size_t findLocalSegmentEnd() const;
+    // Position of node in the list; the list's size when it is not there.
+    std::size_t positionOf(const BlockNode* node) const;
+
+    std::string blockNodeStr;
+    std::vector<std::shared_ptr<BlockNode>> blockNodes;
+    std::set<MappableObject*> mapObjCache;
+    std::weak_ptr<HierElement> weakPtrCache;
+
+private:
+    friend class BlkMapManager;
+    bool hasSelfPtr = false;
+};
+
+}  // namespace zqk::blkmap
