@@ -80,38 +80,43 @@ std::u16string cvt_string_ustring(const std::string& text, bool) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-        unsigned char c = s[i];
-        char32_t cp;
-        std::size_t len;
+        const unsigned char c = s[i];
         if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // Length and payload of the lead byte, and the range its second byte must fall in;
+        // the narrowed ranges after E0, ED, F0 and F4 shut out overlong forms, surrogates
+        // and values past U+10FFFF.
+        std::size_t len = 0;
+        char32_t cp = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
             len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
+            cp = c & 0x0F;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
-        } else {
+            cp = c & 0x07;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        }
+        // A malformed sequence gives one U+FFFD for its longest valid prefix (at least the lead byte).
+        std::size_t k = 1;
+        for (; len && k < len && i + k < n; ++k) {
+            const unsigned char t = s[i + k];
+            if (t < (k == 1 ? lo : 0x80) || t > (k == 1 ? hi : 0xBF)) break;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        i += k;
+        if (k != len) {
             out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        i += len;
-        if (cp >= 0x10000) {
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));

@@ -45,7 +45,8 @@ struct hash<vqsvString> {
 namespace xqs::string {
 // UTF-16 to UTF-8. Unpaired surrogates become U+FFFD.
 std::string cvt_ustring_string(const std::u16string& text, bool strict = false);
-// UTF-8 to UTF-16. Malformed sequences become U+FFFD.
+// UTF-8 to UTF-16. Malformed input (overlong forms, surrogates and values past U+10FFFF
+// included) becomes U+FFFD, one for each longest run that starts like a valid sequence.
 std::u16string cvt_string_ustring(const std::string& text, bool strict = false);
 }  // namespace xqs::string
 
