@@ -170,6 +170,8 @@ void VQBlock::setQIDId(const std::string& id) {
 
 void VQBlock::setOwnQIDSpaceFlag(bool own) {
     ownQIDSpace_ = own;
+    // The contents keep their identifiers in the space they now lie in.
+    if (const vqGraph* child = getChildGraph()) vqhost::detail::noteQIDIdsBelow(child, child);
     ++state().qidGeneration;
 }
 

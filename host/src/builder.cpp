@@ -63,6 +63,9 @@ void resetHost() {
     while (!st.diagrams.empty()) closeModel(st.diagrams.back().get());
     st.files.clear();
     if (st.clipboard) st.clipboard->destroyAllBlocks();
+    // The clipboard and detached graphs number their blocks afresh.
+    st.nextIdBySpace.erase(st.clipboard.get());
+    st.nextIdBySpace.erase(nullptr);
     st.compileActive.clear();
     st.compiledBds.clear();
     clearLogs();

@@ -61,11 +61,15 @@ void vqGraph::setBlockDiagramRecursive(VQRootBD* bd) {
 VQBlock* vqGraph::addBlock(std::unique_ptr<VQBlock> block) {
     VQBlock* b = block.get();
     b->platform_.ownerGraph_ = this;
-    if (vqGraph* child = b->getChildGraph()) child->setBlockDiagramRecursive(bd_);
+    vqGraph* child = b->getChildGraph();
+    if (child) child->setBlockDiagramRecursive(bd_);
     if (b->getQIDId().empty())
         b->qidId_ = vqhost::detail::nextQIDIdFor(this);
     else
         vqhost::detail::noteQIDId(this, b->getQIDId());
+    // A subtree that comes with identifiers (a copy, a reloaded model) and shares this
+    // graph's QID space must not be handed those identifiers again.
+    if (child && !vqhost::detail::opensQIDSpace(b)) vqhost::detail::noteQIDIdsBelow(this, child);
     order_.push_back(b);
     owned_.push_back(std::move(block));
     ++state().qidGeneration;

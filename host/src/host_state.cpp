@@ -44,4 +44,12 @@ void noteQIDId(const vqGraph* g, const std::string& id) {
     if (next <= v) next = v + 1;
 }
 
+void noteQIDIdsBelow(const vqGraph* space, const vqGraph* g) {
+    for (const VQBlock* b : g->blocks()) {
+        noteQIDId(space, b->getQIDId());
+        const vqGraph* child = b->getChildGraph();
+        if (child && !opensQIDSpace(b)) noteQIDIdsBelow(space, child);
+    }
+}
+
 }  // namespace vqhost::detail

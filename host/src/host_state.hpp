@@ -51,6 +51,9 @@ HostState& state();
 // Next free identifier in the QID space that holds a block placed in graph g.
 std::string nextQIDIdFor(const vqGraph* g);
 void noteQIDId(const vqGraph* g, const std::string& id);
+// Notes the identifiers of g's blocks, and of the blocks below them that share their QID space,
+// in the space that holds a block placed in graph space.
+void noteQIDIdsBelow(const vqGraph* space, const vqGraph* g);
 bool opensQIDSpace(const VQBlock* b);
 
 }  // namespace vqhost::detail

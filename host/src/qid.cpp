@@ -46,12 +46,16 @@ const QIDIndex& indexFor(const VQRootBD* bd) {
 void forgetQIDIndex(const VQRootBD* bd) { indexes().erase(bd); }
 
 std::string localQIDOf(const VQBlock* b) {
-    if (b->getQIDId().empty() || !b->getPlatformInfo().getOwnerGraph()) return std::string();
+    if (b->getQIDId().empty()) return std::string();
     std::string local = b->getQIDId();
-    for (const VQBlock* p = b->getPlatformInfo().getParentOfOwnerGraph(); p;
-         p = p->getPlatformInfo().getParentOfOwnerGraph())
+    for (const VQBlock* p = b;;) {
+        // A block that lies in no graph, or inside a block that lies in none, has no QID.
+        const vqGraph* g = p->getPlatformInfo().getOwnerGraph();
+        if (!g) return std::string();
+        p = g->getOwnerBlock();
+        if (!p) return local;
         if (opensQIDSpace(p)) local = p->getQIDId() + ":" + local;
-    return local;
+    }
 }
 
 }  // namespace vqhost::detail
@@ -79,7 +83,8 @@ std::string QIDServiceVQ::getQIDFullStringNoDiagnostic(const VQBlock* block) {
     std::string local = vqhost::detail::localQIDOf(block);
     if (local.empty()) return local;
     const VQRootBD* bd = block->getPlatformInfo().getGrBlockDiagram();
-    return (bd ? bd->getName().str8() : std::string()) + ":" + local;
+    // UTF-8, as find and nameToBlockDiagram read the model part.
+    return (bd ? xqs::string::cvt_ustring_string(bd->getName().ustr()) : std::string()) + ":" + local;
 }
 
 std::string QIDServiceVQ::getCompactQID(const VQBlock* block) {
