@@ -68,10 +68,26 @@ public:
     // Whether the element lies where mapping blocks may map to.
     bool isWithinMappableArea() const;
 
+    // Walks the node list to the live host object: answers 0 (not found), 1 (stopped at a model
+    // that is not loaded or at a block whose content resolves on demand, with load false) or 2
+    // (found). *out receives the found object, the block where the walk stopped, or null.
+    // mdlRefBlks, when given, receives the model-reference blocks crossed, in path order.
+    // stopAtMdlRef ends the walk, found, at the first model-reference block on the path.
+    int getMappedObjInternal(VQSVQZObjectBase** out, std::vector<VQBlock*>* mdlRefBlks, bool load,
+                             bool stopAtMdlRef) const;
+    // The object the element resolves to, or null when it is not found.
+    VQSVQZObjectBase* getBlockNodeObj(bool load) const;
+
     static std::string constructHierElementStr() { return "UNK|"; }
     static std::string constructHierElementSpecStr() { return std::string(); }
     static std::shared_ptr<HierElement> getOrCreateHierElement();
     static std::shared_ptr<HierElement> getDefaultHierElement() { return getOrCreateHierElement(); }
+    // After oldNode's string changed to newNode's: the pooled element of elem's kind and spec whose
+    // path has its first occurrence of oldNode, and every deeper node under it, renamed. elem's own
+    // pooled element when the path does not pass through oldNode; empty when elem is.
+    static std::shared_ptr<HierElement> getOrCreateHierElementWithUpdatedQID(
+        const std::shared_ptr<const HierElement>& elem, const std::shared_ptr<const BlockNode>& oldNode,
+        const std::shared_ptr<const BlockNode>& newNode);
 
 protected:
     // Position of the first model node after the first node; the list's size when there is none.
