@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "host_state.hpp"
 
@@ -18,6 +19,41 @@ VQRootBD& registerDiagram(std::unique_ptr<VQRootBD> bd) {
     return ref;
 }
 }  // namespace
+
+namespace detail {
+namespace {
+using CopyMap = std::unordered_map<const VQBlock*, VQBlock*>;
+
+// Pairs every block below the originals with its copy; copies keep their originals' order.
+void pairCopies(const std::vector<VQBlock*>& from, const std::vector<VQBlock*>& to, CopyMap& copyOf) {
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+        copyOf[from[i]] = to[i];
+        const vqGraph* f = from[i]->getChildGraph();
+        const vqGraph* t = to[i]->getChildGraph();
+        if (f && t) pairCopies(f->blocks(), t->blocks(), copyOf);
+    }
+}
+
+// A copy resolves its content to the copy of its original's content when that was copied too;
+// a block copy alone still points at the original's content, which goes when the model closes.
+void relinkContent(const std::vector<VQBlock*>& from, const std::vector<VQBlock*>& to) {
+    CopyMap copyOf;
+    pairCopies(from, to, copyOf);
+    for (const auto& [original, copy] : copyOf) {
+        VQBlock* content = original->resolveContentBlock(true);
+        if (content == original) continue;  // unset, or itself, which the copy already mirrors
+        auto it = copyOf.find(content);
+        if (it != copyOf.end()) copy->setContentBlock(it->second);
+    }
+}
+
+std::vector<VQBlock*> blocksOfFile(const ModelFile& file) {
+    std::vector<VQBlock*> out;
+    for (const auto& b : file.blocks) out.push_back(b.get());
+    return out;
+}
+}  // namespace
+}  // namespace detail
 
 VQRootBD& newModel(const std::string& name, int kind) {
     if (vqBlockDiagramSet::nameToBlockDiagram(name))
@@ -45,6 +81,7 @@ void saveModel(VQRootBD* bd, const std::string& fileName) {
         file.hasLoadSave = false;
     }
     for (VQBlock* b : bd->getRootGraph()->blocks()) file.blocks.emplace_back(b->Clone());
+    detail::relinkContent(bd->getRootGraph()->blocks(), detail::blocksOfFile(file));
     std::u16string key = fileName.empty() ? bd->getName().ustr() : xqs::string::cvt_string_ustring(fileName);
     state().files[key] = std::move(file);
     bd->setDirty(false);
@@ -153,5 +190,6 @@ VQRootBD* VQRootBD::loadSystem(const vqsvString& name) {
     else
         vqBlockDiagramLoadSave::remove(bd.get());
     for (const auto& b : file.blocks) bd->getRootGraph()->addBlock(std::unique_ptr<VQBlock>(b->Clone()));
+    vqhost::detail::relinkContent(vqhost::detail::blocksOfFile(file), bd->getRootGraph()->blocks());
     return &vqhost::registerDiagram(std::move(bd));
 }
