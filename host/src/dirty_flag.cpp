@@ -10,6 +10,7 @@ void PreserveBlockDiagramDirtyFlag::enable(VQRootBD* bd) {
     bd_ = bd;
     if (!bd_) return;
     saved_ = bd_->isDirty();
+    handle_ = bd_->getHandle();
     enabled_ = true;
     ++state().guardDepth[bd_];
 }
@@ -17,9 +18,10 @@ void PreserveBlockDiagramDirtyFlag::enable(VQRootBD* bd) {
 void PreserveBlockDiagramDirtyFlag::disable() {
     if (!enabled_) return;
     enabled_ = false;
+    // The diagram may have been destroyed while guarded; then there is nothing to restore.
+    if (vqBlockDiagramSet::handleToBlockDiagram(handle_) != bd_) return;
     auto& depth = state().guardDepth;
     auto it = depth.find(bd_);
-    // The diagram may have been destroyed while guarded; then there is nothing to restore.
     if (it == depth.end()) return;
     bd_->setDirty(saved_);
     if (--it->second == 0) depth.erase(it);

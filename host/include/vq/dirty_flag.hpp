@@ -22,6 +22,8 @@ public:
 
 private:
     VQRootBD* bd_;
+    // Handles are never reused, so a diagram that took the place of a destroyed one is told apart.
+    double handle_ = 0;
     bool enabled_ = false;
     bool saved_ = false;
 };
