@@ -37,6 +37,8 @@ bool liesIn(const VQBlock* blk, const VQRootBD* model) {
 
 int HierElement::getMappedObjInternal(VQSVQZObjectBase** out, std::vector<VQBlock*>* mdlRefBlks, bool load,
                                       bool stopAtMdlRef) const {
+    VQSVQZObjectBase* sink = nullptr;
+    if (!out) out = &sink;
     *out = nullptr;
     if (blockNodes.empty()) return 0;
 

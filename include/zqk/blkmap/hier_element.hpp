@@ -70,7 +70,8 @@ public:
 
     // Walks the node list to the live host object: answers 0 (not found), 1 (stopped at a model
     // that is not loaded or at a block whose content resolves on demand, with load false) or 2
-    // (found). *out receives the found object, the block where the walk stopped, or null.
+    // (found). *out (when out is given) receives the found object, the block where the walk
+    // stopped, or null.
     // mdlRefBlks, when given, receives the model-reference blocks crossed, in path order.
     // stopAtMdlRef ends the walk, found, at the first model-reference block on the path.
     int getMappedObjInternal(VQSVQZObjectBase** out, std::vector<VQBlock*>* mdlRefBlks, bool load,
