@@ -83,6 +83,12 @@ public:
     static std::string constructHierElementSpecStr() { return std::string(); }
     static std::shared_ptr<HierElement> getOrCreateHierElement();
     static std::shared_ptr<HierElement> getDefaultHierElement() { return getOrCreateHierElement(); }
+    // After oldNode's string changed to newNode's: the pooled element of elem's kind and spec whose
+    // path has its first occurrence of oldNode, and every deeper node under it, renamed. elem's own
+    // pooled element when the path does not pass through oldNode; empty when elem is.
+    static std::shared_ptr<HierElement> getOrCreateHierElementWithUpdatedQID(
+        const std::shared_ptr<const HierElement>& elem, const std::shared_ptr<const BlockNode>& oldNode,
+        const std::shared_ptr<const BlockNode>& newNode);
 
 protected:
     // Position of the first model node after the first node; the list's size when there is none.

@@ -1,0 +1,20 @@
+#include "zqk/blkmap/hier_qf_data.hpp"
+
+#include "vq/block.hpp"
+#include "zqk/blkmap/blkmap_manager.hpp"
+
+namespace zqk::blkmap {
+
+HierQFData::HierQFData(const std::string& blockNodeStr, const std::string& cqid)
+    : HierBlock(blockNodeStr), cqid(cqid) {}
+
+HierQFData::HierQFData(const std::vector<VQBlock*>& path, const VQBlock* chartBlock, const std::string& cqid)
+    : HierBlock(path, chartBlock), cqid(cqid) {}
+
+std::shared_ptr<HierElement> HierQFData::getOrCreateHierQFData(const std::string& blockNodeStr,
+                                                               const std::string& cqid) {
+    return BlkMapManager::getInstance()->getOrCreateHierElement<HierQFData>(
+        constructHierQFDataStr(blockNodeStr, cqid), blockNodeStr, cqid);
+}
+
+}  // namespace zqk::blkmap

@@ -1,0 +1,39 @@
+// The element of a block: "BLK|" and the block node string, no spec. The base of
+// the elements that name something inside a block (outports, chart states and
+// chart data objects).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zqk/blkmap/hier_element.hpp"
+
+class VQBlock;
+
+namespace zqk::blkmap {
+
+class HierBlock : public HierElement {
+public:
+    explicit HierBlock(const std::string& blockNodeStr);
+    // From live host objects; the nodes are made for this element alone and are not pooled. A null
+    // block ends the path at the last path block.
+    HierBlock(const std::vector<VQBlock*>& path, const VQBlock* block);
+    HierBlock(const HierBlock& other) = default;
+    HierBlock& operator=(const HierBlock&) = delete;
+    ~HierBlock() override = default;
+
+    ElementType getHierElementType() const override { return ElementTypeBlock; }
+    std::string getHierElementStr() const override { return constructHierBlockStr(blockNodeStr); }
+    std::string getHierElementSpecStr() const override { return constructHierBlockSpecStr(); }
+    HierBlock* clone() const override { return new HierBlock(*this); }
+
+    static std::string constructHierBlockSpecStr() { return std::string(); }
+    static std::string constructHierBlockStr(const std::string& blockNodeStr) {
+        return "BLK|" + blockNodeStr;
+    }
+    // The pooled block element of that block node string.
+    static std::shared_ptr<HierElement> getOrCreateHierBlock(const std::string& blockNodeStr);
+};
+
+}  // namespace zqk::blkmap

@@ -1,0 +1,39 @@
+// The element of a model: "MDL|" and the block node string, no spec. A model
+// reached through a model-reference block carries that block in its path
+// ("MDL|top:5|ref").
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zqk/blkmap/hier_element.hpp"
+
+class VQBlock;
+class VQRootBD;
+
+namespace zqk::blkmap {
+
+class HierModel : public HierElement {
+public:
+    explicit HierModel(const std::string& blockNodeStr);
+    // From live host objects; the nodes are made for this element alone and are not pooled.
+    HierModel(const std::vector<VQBlock*>& path, const VQRootBD* model);
+    HierModel(const HierModel& other) = default;
+    HierModel& operator=(const HierModel&) = delete;
+    ~HierModel() override = default;
+
+    ElementType getHierElementType() const override { return ElementTypeModel; }
+    std::string getHierElementStr() const override { return constructHierModelStr(blockNodeStr); }
+    std::string getHierElementSpecStr() const override { return constructHierModelSpecStr(); }
+    HierModel* clone() const override { return new HierModel(*this); }
+
+    static std::string constructHierModelSpecStr() { return std::string(); }
+    static std::string constructHierModelStr(const std::string& blockNodeStr) {
+        return "MDL|" + blockNodeStr;
+    }
+    // The pooled model element of that block node string.
+    static std::shared_ptr<HierElement> getOrCreateHierModel(const std::string& blockNodeStr);
+};
+
+}  // namespace zqk::blkmap
