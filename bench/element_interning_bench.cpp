@@ -1,0 +1,173 @@
+// Cost of interning elements and building node lists, against a plain hash map
+// probed with the same keys in the same run.
+//
+// Path depth d is a path of d blocks, each inside the QID space of the one
+// before, crossing a model reference after every second block
+// ("top:1:2|r2:3:4|r4:5..."). Every benchmark cycles through kKeys paths of the
+// same depth that differ in their first block, so probes do not all hit one
+// bucket. No model is loaded: node creation pays a failing host look-up.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_element.hpp"
+
+namespace {
+
+using zqk::blkmap::BlkMapManager;
+using zqk::blkmap::HierElement;
+
+class BenchBlockElement : public HierElement {
+public:
+    explicit BenchBlockElement(const std::string& blockNodeStr) : HierElement(blockNodeStr) {}
+    std::string getHierElementStr() const override { return "BLK|" + blockNodeStr; }
+};
+
+// Same paths under another key: holds the nodes so that a miss of BenchBlockElement
+// measures the element alone.
+class BenchAnchorElement : public HierElement {
+public:
+    explicit BenchAnchorElement(const std::string& blockNodeStr) : HierElement(blockNodeStr) {}
+    std::string getHierElementStr() const override { return "ANC|" + blockNodeStr; }
+};
+
+constexpr int kKeys = 64;
+constexpr int kMaxDepth = 8;
+
+std::string pathOfDepth(int depth, int variant) {
+    std::string s = "top:" + std::to_string(100 + variant);
+    for (int i = 2; i <= depth; ++i) {
+        if (i % 2 == 1) s += "|r" + std::to_string(i - 1);
+        s += ":" + std::to_string(i);
+    }
+    return s;
+}
+
+struct Keys {
+    std::vector<std::string> paths;  // block node strings
+    std::vector<std::string> keys;   // full strings of BenchBlockElement
+};
+
+Keys keysOfDepth(int depth) {
+    Keys k;
+    for (int v = 0; v < kKeys; ++v) {
+        k.paths.push_back(pathOfDepth(depth, v));
+        k.keys.push_back("BLK|" + k.paths.back());
+    }
+    return k;
+}
+
+std::shared_ptr<HierElement> getOrCreate(const std::string& key, const std::string& path) {
+    return BlkMapManager::getInstance()->getOrCreateHierElement<BenchBlockElement>(key, path);
+}
+
+std::vector<std::shared_ptr<HierElement>> anchorsFor(const Keys& k) {
+    std::vector<std::shared_ptr<HierElement>> anchors;
+    for (const std::string& p : k.paths)
+        anchors.push_back(
+            BlkMapManager::getInstance()->getOrCreateHierElement<BenchAnchorElement>("ANC|" + p, p));
+    return anchors;
+}
+
+void depthArgs(benchmark::internal::Benchmark* b) {
+    for (int d = 1; d <= kMaxDepth; ++d) b->Arg(d);
+}
+
+void BM_ElementGetOrCreateHit(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    std::vector<std::shared_ptr<HierElement>> held;
+    for (int i = 0; i < kKeys; ++i) held.push_back(getOrCreate(k.keys[i], k.paths[i]));
+    int i = 0;
+    for (auto _ : state) {
+        auto e = getOrCreate(k.keys[i], k.paths[i]);
+        benchmark::DoNotOptimize(e.get());
+        i = (i + 1) % kKeys;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ElementGetOrCreateHit)->Apply(depthArgs);
+
+// Miss: the element is made, pooled and let go again; its nodes stay interned.
+void BM_ElementGetOrCreateMissNodesInterned(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    const auto anchors = anchorsFor(k);
+    int i = 0;
+    for (auto _ : state) {
+        auto e = getOrCreate(k.keys[i], k.paths[i]);
+        benchmark::DoNotOptimize(e.get());
+        i = (i + 1) % kKeys;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ElementGetOrCreateMissNodesInterned)->Apply(depthArgs);
+
+// Miss with nothing interned: every node is made (and its host object looked up) and dies again.
+void BM_ElementGetOrCreateMissCold(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        auto e = getOrCreate(k.keys[i], k.paths[i]);
+        benchmark::DoNotOptimize(e.get());
+        i = (i + 1) % kKeys;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ElementGetOrCreateMissCold)->Apply(depthArgs);
+
+// Node-list building alone: an unpooled element over interned nodes.
+void BM_NodeListBuild(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    const auto anchors = anchorsFor(k);
+    int i = 0;
+    for (auto _ : state) {
+        HierElement e(k.paths[i]);
+        benchmark::DoNotOptimize(e.getBlockNodes().data());
+        i = (i + 1) % kKeys;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NodeListBuild)->Apply(depthArgs);
+
+// Baseline: the same keys in a plain map of owners.
+struct Payload {
+    std::string path;
+};
+
+void BM_BaselineUnorderedMapHit(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    std::unordered_map<std::string, std::shared_ptr<Payload>> map;
+    for (int i = 0; i < kKeys; ++i) map.emplace(k.keys[i], std::make_shared<Payload>(Payload{k.paths[i]}));
+    int i = 0;
+    for (auto _ : state) {
+        auto it = map.find(k.keys[i]);
+        std::shared_ptr<Payload> p = it->second;
+        benchmark::DoNotOptimize(p.get());
+        i = (i + 1) % kKeys;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BaselineUnorderedMapHit)->Apply(depthArgs);
+
+void BM_BaselineUnorderedMapMiss(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    std::unordered_map<std::string, std::shared_ptr<Payload>> map;
+    int i = 0;
+    for (auto _ : state) {
+        auto it = map.find(k.keys[i]);
+        if (it == map.end())
+            it = map.emplace(k.keys[i], std::make_shared<Payload>(Payload{k.paths[i]})).first;
+        benchmark::DoNotOptimize(it->second.get());
+        map.erase(it);
+        i = (i + 1) % kKeys;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BaselineUnorderedMapMiss)->Apply(depthArgs);
+
+}  // namespace
+
+BENCHMARK_MAIN();
