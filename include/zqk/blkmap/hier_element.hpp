@@ -84,8 +84,9 @@ public:
     static std::shared_ptr<HierElement> getOrCreateHierElement();
     static std::shared_ptr<HierElement> getDefaultHierElement() { return getOrCreateHierElement(); }
     // After oldNode's string changed to newNode's: the pooled element of elem's kind and spec whose
-    // path has its first occurrence of oldNode, and every deeper node under it, renamed. elem's own
-    // pooled element when the path does not pass through oldNode; empty when elem is.
+    // path has its first occurrence of oldNode, and every deeper node under it, renamed. The pooled
+    // element of elem's own string when the path does not pass through oldNode or a node is null;
+    // null for a null elem.
     static std::shared_ptr<HierElement> getOrCreateHierElementWithUpdatedQID(
         const std::shared_ptr<const HierElement>& elem, const std::shared_ptr<const BlockNode>& oldNode,
         const std::shared_ptr<const BlockNode>& newNode);
