@@ -14,9 +14,15 @@
 #include "vq/block.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagnostic.hpp"
+#include "vq/diagram.hpp"
 #include "vq/eval.hpp"
 #include "vq/exception.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_block.hpp"
+#include "zqk/blkmap/hier_model.hpp"
+#include "zqk/blkmap/hier_outport.hpp"
+#include "zqk/blkmap/hier_qf_data.hpp"
+#include "zqk/blkmap/hier_qf_state.hpp"
 #include "zqk/blkmap/mapped_block.hpp"
 #include "zqk/blkmap/mapped_model.hpp"
 #include "zqk/blkmap/mapped_outport.hpp"
@@ -326,6 +332,169 @@ TEST_F(MappedElementTest, CQIDAndIdsReadAsLeadingDecimalNumbers) {
         EXPECT_EQ(c.value, state.getStateID());
         EXPECT_EQ(c.value, data.getCQID());
         EXPECT_EQ(c.value, data.getDataID());
+    }
+}
+
+// ---- Element forms ----------------------------------------------------------------------------------
+
+TEST_F(MappedElementTest, ModelElementResolvesToItsModel) {
+    VQRootBD& ref = vqhost::newModel("ref");
+    vqhost::saveModel(&ref);
+    auto topElem = HierModel::getOrCreateHierModel("top");
+    auto refElem = HierModel::getOrCreateHierModel("top:5|ref");
+    const auto* topModel = static_cast<const HierModel*>(topElem.get());
+    const auto* refModel = static_cast<const HierModel*>(refElem.get());
+
+    EXPECT_EQ(top_, topModel->getMappedModel(false));
+    std::unique_ptr<MappedElement> m(refModel->getMappedElement(false, false));
+    ASSERT_EQ(ElementTypeModel, m->getType());
+    EXPECT_EQ(2, m->getStatus());
+    EXPECT_EQ(&ref, static_cast<MappedModel&>(*m).getMappedModel());
+    EXPECT_EQ(std::vector<VQBlock*>{mdlRef_}, m->getMdlRefBlks());
+    EXPECT_EQ("MDL|top:5|ref", m->getMappedElementStr());
+    EXPECT_EQ("ref", m->getMappedObjLocalQID());
+    // Found or not, a model or block element's own status is 0.
+    EXPECT_EQ(0, refModel->getHierElementStatus(true));
+
+    // Closed: stopped at the model reference, which is no model; loading finds the model again.
+    vqhost::closeModel(&ref);
+    m.reset(refModel->getMappedElement(false, false));
+    EXPECT_EQ(1, m->getStatus());
+    EXPECT_EQ(nullptr, static_cast<MappedModel&>(*m).getMappedModel());
+    EXPECT_EQ(nullptr, refModel->getMappedModel(false));
+    VQRootBD* loaded = refModel->getMappedModel(true);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(loaded, vqBlockDiagramSet::nameToBlockDiagram("ref"));
+    // Stopping at the model reference answers the block, which is no model.
+    m.reset(refModel->getMappedElement(false, true));
+    EXPECT_EQ(2, m->getStatus());
+    EXPECT_EQ(nullptr, static_cast<MappedModel&>(*m).getMappedModel());
+    EXPECT_EQ(mdlRef_, m->getMappedBlockIfApplicable());
+}
+
+TEST_F(MappedElementTest, BlockElementResolvesToItsBlock) {
+    auto elem = HierBlock::getOrCreateHierBlock("top:6");
+    const auto* blk = static_cast<const HierBlock*>(elem.get());
+    EXPECT_EQ(gain_, blk->getMappedBlock(false));
+    std::unique_ptr<MappedElement> m(blk->getMappedElement(false, false));
+    ASSERT_EQ(ElementTypeBlock, m->getType());
+    EXPECT_EQ(gain_, static_cast<MappedBlock&>(*m).getMappedBlock());
+    EXPECT_EQ("BLK|top:6", m->getMappedElementStr());
+    EXPECT_EQ(0, blk->getHierElementStatus(false));
+
+    // A block element whose path ends at a model finds the model, which is no block.
+    auto atModel = HierBlock::getOrCreateHierBlock("top");
+    EXPECT_EQ(nullptr, static_cast<const HierBlock*>(atModel.get())->getMappedBlock(false));
+    auto missing = HierBlock::getOrCreateHierBlock("top:77");
+    EXPECT_EQ(nullptr, static_cast<const HierBlock*>(missing.get())->getMappedBlock(true));
+}
+
+TEST_F(MappedElementTest, OutportElementNeedsAnExistingPortOfAFoundBlock) {
+    VQRootBD& ref = vqhost::newModel("ref");
+    vqhost::addBlock(ref.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "B7", "7").setNumOutputPorts(1);
+    vqhost::saveModel(&ref);
+    vqhost::closeModel(&ref);
+    struct Case {
+        const char* blockNodeStr;
+        int index;
+        bool load;
+        int status;
+        bool port;
+    };
+    for (const Case& c : std::vector<Case>{{"top:6", 1, false, 2, true},
+                                           {"top:6", 2, false, 0, false},
+                                           {"top:6", -1, false, 0, false},
+                                           {"top", 0, false, 0, false},
+                                           {"top:5|ref:7", 0, false, 1, false},
+                                           {"top:5|ref:7", 0, true, 2, true},
+                                           {"top:5|ref:7", 1, true, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.blockNodeStr << " #" << c.index << (c.load ? " load" : ""));
+        auto elem = HierOutport::getOrCreateHierOutport(c.blockNodeStr, c.index);
+        const auto* opt = static_cast<const HierOutport*>(elem.get());
+        std::unique_ptr<MappedElement> m(opt->getMappedElement(c.load, false));
+        ASSERT_EQ(ElementTypeOutport, m->getType());
+        const auto& mo = static_cast<MappedOutport&>(*m);
+        EXPECT_EQ(c.status, mo.getStatus());
+        EXPECT_EQ(c.index, mo.getMappedPortIndex());
+        EXPECT_EQ(c.port, mo.getMappedPort() != nullptr);
+        EXPECT_EQ(c.status, opt->getHierElementStatus(c.load));
+        EXPECT_EQ(mo.getMappedPort(), opt->getMappedPort(c.load));
+        if (auto* loaded = vqBlockDiagramSet::nameToBlockDiagram("ref")) vqhost::closeModel(loaded);
+    }
+    auto named = HierOutport::getOrCreateHierOutport("top:6", 1);
+    std::unique_ptr<MappedElement> m(named->getMappedElement(false, false));
+    EXPECT_EQ(vqsvString(u"speed"), static_cast<MappedOutport&>(*m).getSignalName());
+    EXPECT_EQ(gain_->getOutputPort(1), static_cast<const HierOutport*>(named.get())->getMappedPort(false));
+}
+
+TEST_F(MappedElementTest, ChartElementsAskTheChartOnlyWhenItsBlockIsFound) {
+    objects_["17"] = {"Running", "4711", 1, "Unknown", "Leaf", ""};
+    objects_["18"] = {"Gone", "4712", 0, "Local", "Self", ""};
+    struct Case {
+        const char* label;
+        std::shared_ptr<HierElement> elem;
+        int status;
+        bool asked;
+        std::int64_t id;  // the record's id; 0 also when the chart was not asked
+    };
+    const std::vector<Case> cases = {
+        {"valid state", HierQFState::getOrCreateHierQFState("top:9", "17", StateActivityLeaf), 2, true, 4711},
+        {"invalid state", HierQFState::getOrCreateHierQFState("top:9", "18", StateActivitySelf), 0, true,
+         4712},
+        {"state at a model", HierQFState::getOrCreateHierQFState("top", "17", StateActivitySelf), 0, false,
+         0},
+        {"state behind an unloaded model",
+         HierQFState::getOrCreateHierQFState("top:5|ref:9", "17", StateActivitySelf), 1, false, 0},
+        {"valid data", HierQFData::getOrCreateHierQFData("top:9", "17"), 2, true, 4711},
+        {"invalid data", HierQFData::getOrCreateHierQFData("top:9", "18"), 0, true, 4712},
+        {"data in a missing chart", HierQFData::getOrCreateHierQFData("top:99", "17"), 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        vqhost::clearFunctionCalls();
+        std::unique_ptr<MappedElement> m(c.elem->getMappedElement(false, false));
+        EXPECT_EQ(c.status, m->getStatus());
+        EXPECT_EQ(c.asked ? 1u : 0u, vqhost::functionCalls().size());
+        EXPECT_EQ(c.status, c.elem->getHierElementStatus(false));
+        if (m->getType() == ElementTypeQFState) {
+            const auto& s = static_cast<MappedQFState&>(*m);
+            const auto& e = static_cast<const HierQFState&>(*c.elem);
+            EXPECT_EQ(c.asked, s.getMappedState() != nullptr);
+            EXPECT_EQ(e.getStateActType(), s.getStateActivityType());
+            EXPECT_EQ(std::stoll(e.getCQID()), s.getCQID());
+            EXPECT_EQ(c.id, s.getStateID());
+        } else {
+            ASSERT_EQ(ElementTypeQFData, m->getType());
+            const auto& d = static_cast<MappedQFData&>(*m);
+            EXPECT_EQ(c.asked, d.getMappedData() != nullptr);
+            EXPECT_EQ(std::stoll(static_cast<const HierQFData&>(*c.elem).getCQID()), d.getCQID());
+            EXPECT_EQ(c.id, d.getDataID());
+        }
+    }
+    // The activity of the element is the one passed to the chart.
+    vqhost::clearFunctionCalls();
+    std::unique_ptr<MappedElement> again(cases[0].elem->getMappedElement(false, false));
+    ASSERT_EQ(1u, vqhost::functionCalls().size());
+    EXPECT_STREQ("Leaf", wqArrayToString(vqhost::functionCalls()[0].inputs[3]));
+}
+
+TEST_F(MappedElementTest, FailingChartMakesNoMappedElement) {
+    // No object "404" is known: every operation that resolves the element lets the host exception out.
+    auto state = HierQFState::getOrCreateHierQFState("top:9", "404", StateActivityChild);
+    auto data = HierQFData::getOrCreateHierQFData("top:9", "404");
+    for (const auto& elem : {state, data}) {
+        SCOPED_TRACE(elem->getHierElementStr());
+        MappedElement* made = nullptr;
+        EXPECT_THROW(made = elem->getMappedElement(true, false), tovrin::core::except::IException);
+        EXPECT_EQ(nullptr, made);
+        EXPECT_THROW(elem->getHierElementStatus(false), tovrin::core::except::IException);
+    }
+    try {
+        std::unique_ptr<MappedElement> never(state->getMappedElement(false, false));
+        ADD_FAILURE() << "no exception";
+    } catch (const tovrin::core::except::IException& e) {
+        ASSERT_EQ(1u, vqsvGetNumItemsInDiagnostic(e.getDiagnostic()));
+        EXPECT_EQ("NoSuchObject", e.getDiagnostic()->items()[0].getKey());
     }
 }
 

@@ -26,7 +26,11 @@ public:
     ElementType getHierElementType() const override { return ElementTypeBlock; }
     std::string getHierElementStr() const override { return constructHierBlockStr(blockNodeStr); }
     std::string getHierElementSpecStr() const override { return constructHierBlockSpecStr(); }
+    // A new MappedBlock, owned by the caller.
+    MappedElement* getMappedElement(bool load, bool stopAtMdlRef) const override;
     HierBlock* clone() const override { return new HierBlock(*this); }
+    // The block the element resolves to; null when it is not found or is a model.
+    VQBlock* getMappedBlock(bool load) const;
 
     static std::string constructHierBlockSpecStr() { return std::string(); }
     static std::string constructHierBlockStr(const std::string& blockNodeStr) {

@@ -26,7 +26,11 @@ public:
     ElementType getHierElementType() const override { return ElementTypeModel; }
     std::string getHierElementStr() const override { return constructHierModelStr(blockNodeStr); }
     std::string getHierElementSpecStr() const override { return constructHierModelSpecStr(); }
+    // A new MappedModel, owned by the caller.
+    MappedElement* getMappedElement(bool load, bool stopAtMdlRef) const override;
     HierModel* clone() const override { return new HierModel(*this); }
+    // The model the element resolves to; null when it is not found.
+    VQRootBD* getMappedModel(bool load) const;
 
     static std::string constructHierModelSpecStr() { return std::string(); }
     static std::string constructHierModelStr(const std::string& blockNodeStr) {

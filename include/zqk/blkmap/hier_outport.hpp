@@ -30,7 +30,14 @@ public:
         return constructHierOutportStr(blockNodeStr, portIndex);
     }
     std::string getHierElementSpecStr() const override { return constructHierOutportSpecStr(portIndex); }
+    // The status of the element's MappedOutport, resolved now.
+    int getHierElementStatus(bool load) const override;
+    // A new MappedOutport, owned by the caller.
+    MappedElement* getMappedElement(bool load, bool stopAtMdlRef) const override;
     HierOutport* clone() const override { return new HierOutport(*this); }
+    // The output port the element resolves to; null when the block is not found or has no port
+    // at the index.
+    vqPort* getMappedPort(bool load) const;
 
     int getMappedPortIndex() const { return portIndex; }
 

@@ -23,6 +23,10 @@ public:
     ElementType getHierElementType() const override { return ElementTypeQFData; }
     std::string getHierElementStr() const override { return constructHierQFDataStr(blockNodeStr, cqid); }
     std::string getHierElementSpecStr() const override { return constructHierQFDataSpecStr(cqid); }
+    // The status of the element's MappedQFData, resolved now.
+    int getHierElementStatus(bool load) const override;
+    // A new MappedQFData, owned by the caller.
+    MappedElement* getMappedElement(bool load, bool stopAtMdlRef) const override;
     HierQFData* clone() const override { return new HierQFData(*this); }
 
     const std::string& getCQID() const { return cqid; }

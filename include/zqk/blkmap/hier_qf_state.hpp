@@ -31,6 +31,10 @@ public:
     std::string getHierElementSpecStr() const override {
         return constructHierQFStateSpecStr(cqid, stateActType);
     }
+    // The status of the element's MappedQFState, resolved now.
+    int getHierElementStatus(bool load) const override;
+    // A new MappedQFState, owned by the caller.
+    MappedElement* getMappedElement(bool load, bool stopAtMdlRef) const override;
     HierQFState* clone() const override { return new HierQFState(*this); }
 
     const std::string& getCQID() const { return cqid; }
