@@ -170,4 +170,3 @@ BENCHMARK(BM_BaselineUnorderedMapMiss)->Apply(depthArgs);
 
 }  // namespace
 
-BENCHMARK_MAIN();
