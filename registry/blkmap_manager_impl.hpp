@@ -1,15 +1,201 @@
-// The registry's state, held by the manager singleton.
+// The registry's state, held by the manager singleton, and the operations that
+// work on it. The facade BlkMapManager forwards to these.
 #pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "element/block_node_pool.hpp"
 #include "element/hier_element_pool.hpp"
+#include "registry/blk_map_entry_table.hpp"
+#include "registry/mapping_block_pool.hpp"
+#include "registry/mapping_context_pool.hpp"
+#include "vq/array.hpp"
+#include "vq/signature_types.hpp"
+#include "vq/string.hpp"
+#include "zqk/blkmap/blkmap_manager.hpp"
+
+class VQPrmDesc;
+class vqPort;
+class vqsvDiagnosticImpl;
 
 namespace zqk::blkmap {
 
+class BlkMapUtilCreator;
+class MapBlkTag;
+class MapCtxTag;
+class MappableObject;
+
+// Which clipboard or clone operation is in progress. A start operation sets its
+// mode whatever the current one; every end operation sets None. Brackets do not nest.
+enum class CloneOperationMode : int {
+    None = 0,
+    CopyToScrapGraph = 1,
+    PasteFromScrapGraph = 2,
+    DragAndDrop = 3,
+    CustomClone = 4,
+};
+
+// From a block made as a copy to the block it was copied from.
+using BlkCloneMap = std::unordered_map<VQBlock*, VQBlock*>;
+
 class BlkMapManagerImpl {
 public:
+    BlkMapManagerImpl() = default;
+    BlkMapManagerImpl(const BlkMapManagerImpl&) = delete;
+    BlkMapManagerImpl& operator=(const BlkMapManagerImpl&) = delete;
+
+    // ---- State, in this order ------------------------------------------------------------------
+    BlkMapEntryTable entryTable;
+    MappingBlockPool mappingBlockPool;
+    MappingContextPool mappingContextPool;
     BlockNodePool blockNodePool;
     HierElementPool hierElementPool;
+    BlkCloneMap blkCloneMap;
+    BlkMapUtilCreator* creator = nullptr;  // never destroyed here
+    vqsvString scrapSrcMdlName;
+    CloneOperationMode cloneOperationMode = CloneOperationMode::None;
+    bool copyByRef = false;
+    bool debugPrintEnabled = false;  // nothing in the library sets it
+
+    // ---- The sibling creator ---------------------------------------------------------------------
+    // The held creator, or one loaded now; null (and tried again next time) when the sibling
+    // library or its factory cannot be found or the factory answers null.
+    BlkMapUtilCreator* getBlkMapUtilCreator();
+    MapBlkTag* createMapBlkTag(MappingBlockType type);
+    MapCtxTag* createMapCtxTag(MappingContextType type);
+    vqsvString getCompRefBdNameForMdlRefBlk(VQBlock* mdlRefBlock);
+
+    // ---- Lifecycle, clone map, clipboard brackets ------------------------------------------------
+    void clearMaps();
+    void clearBlkCloneMap() { blkCloneMap.clear(); }
+    void blockCloned(VQBlock* source, VQBlock* copy);
+    void startCopyToScrapGraph(CopyRefOption option, std::unordered_set<VQBlock*>* blocks);
+    void endCopyToScrapGraph(std::unordered_set<VQBlock*>* blocks);
+    void startPasteFromScrapGraph(std::unordered_set<VQBlock*>* blocks);
+    void endPasteFromScrapGraph(std::unordered_set<VQBlock*>* blocks);
+    void startDragAndDrop(std::unordered_set<VQBlock*>* blocks);
+    void endDragAndDrop(std::unordered_set<VQBlock*>* blocks);
+    void startCustomClone(std::unordered_set<VQBlock*>* blocks);
+    void endCustomClone(std::unordered_set<VQBlock*>* blocks);
+    void handleEditBatchEvent(VQRootBD* bd, const vqplugin::PluginChangeReport& report);
+
+    // ---- Dialog-refresh flags and small queries --------------------------------------------------
+    void markContextDialogsForRefresh();
+    void setMappingContextDialogNeedsRefreshFlag(VQBlock* ctxBlock, bool value);
+    bool getMappingContextDialogNeedsRefreshFlag(VQBlock* ctxBlock) const;
+    bool mappingCtxDeleted(const VQBlock* ctxBlock) const;
+    vqsvString getActiveMdlNameForCtxBlk(const VQBlock* ctxBlock) const;
+
+    // ---- Helpers the event handlers share --------------------------------------------------------
+    void refreshEntryBlockAppearance(const BlkMapEntry& entry);
+    static void appendDiagnostic(vqsvDiagnosticImpl*& accumulated, vqsvDiagnosticImpl*& next);
+    static bool isTestingHarnessStub(const VQBlock* block);
+
+    // ---- Entry removal by record (run from the record destructors) ------------------------------
+    void removeMappingBlock(std::weak_ptr<MappingBlock> blk);
+    void removeMappingContext(std::weak_ptr<MappingContext> ctx);
+
+    // ---- Block addition, block-node liveness, clipboard copies -----------------------------------
+    vqsvDiagnosticImpl* blockBeingAdded(VQRootBD* bd, VQBlock* blk, bool bulk, VQBlock* referenceBlock);
+    vqsvDiagnosticImpl* addBlocksInGraph(VQRootBD* bd, vqGraph* graph, VQBlock* referenceBlock);
+    void loadContextMappings(const std::shared_ptr<MappingContext>& ctx);
+    void updateBlockNodesByQID(VQBlock* blk, int kind);
+    void updateBlockNodesByBlock(VQBlock* blk, int kind);
+    void refreshHierElementEntries(HierElement* elem);
+    void copyBlockMappingsToScrapGraph(VQBlock* blk);
+    void scrapGraphCleared();
+
+    // ---- Block deletion and destruction ----------------------------------------------------------
+    vqsvDiagnosticImpl* blockBeingDeleted(VQRootBD* bd, VQBlock* blk);
+    vqsvDiagnosticImpl* blockBeingDestroyed(VQRootBD* bd, VQBlock* blk);
+    vqsvDiagnosticImpl* destroyBlocksInGraph(VQRootBD* bd, vqGraph* graph, VQBlock* referenceBlock);
+    void removeMappingBlockVQBlock(VQBlock* blk);
+    void removeMappingContextVQBlock(VQBlock* blk);
+
+    // ---- Model load, parameter, signal, QID, link and reference events --------------------------
+    vqsvDiagnosticImpl* loadModelComplete(VQRootBD* bd, vqGraph* graph);
+    void rebindContextToModel(const std::shared_ptr<MappingContext>& ctx, std::string s);
+    void removeUnsavedEntriesOfContext(const std::shared_ptr<MappingContext>& ctx);
+    vqsvDiagnosticImpl* BlockParamChanged(VQRootBD* bd, VQBlock* blk, VQPrmDesc* prm);
+    void signalNameChanged(VQRootBD* bd, vqPort* port, const vqsvString& name);
+    void signalLabelChanged(VQRootBD* bd, vqPort* port, const vqsvString& label);
+    void forwardSignalChangeToTags(vqPort* port, vqsvString name, vqsvString label);
+    void findAndUpdateHierElementInMaps(std::shared_ptr<HierElement> oldElem,
+                                        std::shared_ptr<HierElement> newElem);
+    vqsvDiagnosticImpl* blockQIDChanged(VQBlock* blk, const std::string& oldStr, const std::string& newStr);
+    void LibraryLinkBroken(VQRootBD* bd, VQBlock* blk);
+    void ReferenceBlockInstantiated(VQRootBD* bd, VQBlock* blk);
+    void ReferenceBlockReinstantiated(VQRootBD* bd, VQBlock* blk);
+
+    // ---- Save and model close --------------------------------------------------------------------
+    vqsvDiagnosticImpl* PreModelSave(VQRootBD* bd, const vqsvString& oldName, const vqsvString& newName);
+    vqsvDiagnosticImpl* PostModelSave(VQRootBD* bd, const vqsvString& oldName, const vqsvString& newName);
+    vqsvDiagnosticImpl* modelBeingDestroyed(VQRootBD* bd, vqGraph* graph);
+    vqsvDiagnosticImpl* checkBlockDeleteAccess(const VQBlock* blk);
+    std::vector<VQRootBD*> checkModelCloseAccess(VQRootBD* bd);
+    vqsvDiagnosticImpl* switchAllInContextModelsForBD(VQRootBD* bd);
+    std::vector<VQRootBD*> getOpenContextModelsForBD(VQRootBD* bd);
+    void storeContextMappings(const std::shared_ptr<MappingContext>& ctx);
+    void closeDialogForContext(vqsvDiagnosticImpl*& accumulated, const std::shared_ptr<MappingContext>& ctx);
+
+    // ---- Queries and mapping updates -------------------------------------------------------------
+    std::vector<MappingContext*> getContextsReferencingModel(const vqsvString& mdlName,
+                                                             MappingContextFilter filter,
+                                                             bool includeCommented, bool includeDeleted);
+    std::vector<MappingContext*> getContextBlksInBD(const VQRootBD* bd, MappingContextFilter filter,
+                                                    bool includeCommented, bool includeDeleted);
+    std::vector<MappingBlock*> getMappingBlksInBD(const VQRootBD* bd, MappingBlockFilter filter,
+                                                  bool includeCommented, bool includeDeleted);
+    std::vector<MappingBlock*> getMappingBlksMappedToElement(ElementType type,
+                                                             const std::string& blockNodeStr,
+                                                             const std::string& specStr,
+                                                             MappingBlockFilter filter, bool includeCommented,
+                                                             bool includeDeleted);
+    std::vector<VQBlock*> getMappingVQBlocksMappedToElement(ElementType type, const std::string& blockNodeStr,
+                                                            const std::string& specStr,
+                                                            MappingBlockFilter filter, bool includeCommented,
+                                                            bool includeDeleted);
+    unsigned mappingBlkExistsForElement(ElementType type, const std::string& blockNodeStr,
+                                        const std::string& specStr, MappingBlockFilter filter,
+                                        bool includeCommented, bool includeDeleted);
+    unsigned mappingBlkExistsForElementInCtx(const VQBlock* ctxBlock, ElementType type,
+                                             const std::string& blockNodeStr, const std::string& specStr,
+                                             MappingBlockFilter filter, bool includeCommented,
+                                             bool includeDeleted);
+    unsigned mappingBlkExistsForHierElement(const std::string& hierElementStr, MappingBlockFilter filter,
+                                            bool includeCommented, bool includeDeleted);
+    unsigned mappingBlkExistsForHierElementInCtx(const std::string& hierElementStr, const VQBlock* ctxBlock,
+                                                 MappingBlockFilter filter, bool includeCommented,
+                                                 bool includeDeleted);
+    std::vector<std::pair<MappingContext*, MappingBlock*>> getCtxAndBlkPairsForHierElement(
+        ElementType type, const std::string& blockNodeStr, const std::string& specStr,
+        MappingContextFilter ctxFilter, MappingBlockFilter blkFilter, bool includeUnbound,
+        bool includeDeleted);
+    std::vector<std::pair<MappingBlock*, std::unique_ptr<MappableObject>>> getMapBlkAndObjPairsForCtxBlk(
+        VQBlock* ctxBlock, bool includeUnbound, bool includeDeleted);
+    std::unique_ptr<MappableObject> getMapObjForMappingCtxAndBlk(VQBlock* ctxBlock,
+                                                                 const std::string& mapBlkFullQID);
+    std::unique_ptr<MappableObject> getMapObjFromMapBlkWithContext(const VQBlock* mapBlock);
+    void setMappableObjForCtxAndBlkPair(VQBlock* ctxBlock, const std::string& mapBlkFullQID,
+                                        MappableObject* obj, bool flag);
+
+    // ---- Debug dumps -----------------------------------------------------------------------------
+    void printDebugMaps(const std::string& title, bool force);
+    void printDebugMapsDefault();
+
+    // ---- Host-language calls and context switching -----------------------------------------------
+    vqsvDiagnosticImpl* callHostFunction(const std::string& functionName, matrix::unique_array input);
+    vqsvDiagnosticImpl* callHostFunctionWithResult(const std::string& functionName,
+                                                   matrix::unique_array input, matrix::unique_array& output);
+    vqsvDiagnosticImpl* convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock);
+    vqsvDiagnosticImpl* convertContextedMdlToStandalone(VQRootBD* model);
 };
 
 }  // namespace zqk::blkmap

@@ -1,0 +1,84 @@
+#include "zqk/blkmap/mapping_block.hpp"
+
+#include "vq/block.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+#include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_block.hpp"
+#include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/map_blk_tag.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
+
+namespace zqk::blkmap {
+
+MappingBlock::MappingBlock(const std::shared_ptr<HierElement>& element, MappingBlockType type)
+    : rootBD(nullptr),
+      rootGraph(nullptr),
+      mapVQBlk(nullptr),
+      mdlName(xqs::string::cvt_string_ustring(element->getLocalModelName(), false)),
+      hierElement(element),
+      tag(nullptr),
+      deleted(true),
+      saved(false) {
+    tag = BlkMapManager::getInstance()->createMapBlkTag(type);
+    rootBD = vqBlockDiagramSet::nameToBlockDiagram(mdlName);
+    if (rootBD) {
+        rootGraph = rootBD->getRootGraph();
+        mapVQBlk = sharedutils::getBlockFromFullQID(element->getBlockNodeStr());
+        deleted = mapVQBlk == nullptr;
+    }
+}
+
+MappingBlock::MappingBlock(const vqsvString& modelName, const std::string& fullQID, MappingBlockType type)
+    : rootBD(nullptr),
+      rootGraph(nullptr),
+      mapVQBlk(nullptr),
+      mdlName(modelName),
+      hierElement(HierBlock::getOrCreateHierBlock(fullQID)),
+      tag(nullptr),
+      deleted(true),
+      saved(false) {
+    tag = BlkMapManager::getInstance()->createMapBlkTag(type);
+    rootBD = vqBlockDiagramSet::nameToBlockDiagram(mdlName);
+    if (rootBD) {
+        rootGraph = rootBD->getRootGraph();
+        mapVQBlk = sharedutils::getBlockFromFullQID(fullQID);
+        deleted = mapVQBlk == nullptr;
+    }
+}
+
+MappingBlock::MappingBlock(VQBlock* block, MappingBlockType type)
+    : rootBD(block->getPlatformInfo().getGrBlockDiagram()),
+      rootGraph(rootBD ? rootBD->getRootGraph() : nullptr),
+      mapVQBlk(block),
+      mdlName(),
+      hierElement(HierBlock::getOrCreateHierBlock(sharedutils::getBlockFullQID(block))),
+      tag(BlkMapManager::getInstance()->createMapBlkTag(type)),
+      deleted(false),
+      saved(false) {
+    if (rootBD) mdlName = rootBD->getName();
+}
+
+MappingBlock::MappingBlock(vqGraph* graph, VQBlock* block, MappingBlockType type)
+    : rootBD(nullptr),
+      rootGraph(graph),
+      mapVQBlk(block),
+      mdlName(),
+      hierElement(HierElement::getDefaultHierElement()),
+      tag(BlkMapManager::getInstance()->createMapBlkTag(type)),
+      deleted(false),
+      saved(false) {}
+
+MappingBlock::~MappingBlock() {
+    // The pool's last share is gone, so weakPtrCache has expired; the entry table finds the
+    // entries by owner all the same.
+    BlkMapManager::getInstance()->removeMappingBlock(weakPtrCache);
+    delete tag;
+    tag = nullptr;
+}
+
+std::string MappingBlock::getHierElementStr() const { return hierElement->getHierElementStr(); }
+
+MappingBlockType MappingBlock::getMapBlkType() const { return tag ? tag->getMapBlkType() : MappingBlockNone; }
+
+}  // namespace zqk::blkmap

@@ -1,0 +1,63 @@
+#include "zqk/blkmap/mapping_context.hpp"
+
+#include "vq/block.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+#include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_block.hpp"
+#include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/map_ctx_tag.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
+
+namespace zqk::blkmap {
+
+MappingContext::MappingContext(VQBlock* block, MappingContextType type)
+    : rootBD(block->getPlatformInfo().getGrBlockDiagram()),
+      rootGraph(rootBD ? rootBD->getRootGraph() : nullptr),
+      ctxVQBlk(block),
+      mdlName(),
+      ctxMdlName(),
+      hierElement(HierBlock::getOrCreateHierBlock(sharedutils::getBlockFullQID(block))),
+      tag(BlkMapManager::getInstance()->createMapCtxTag(type)),
+      deleted(false),
+      dialogNeedsRefresh(false) {
+    if (rootBD) mdlName = rootBD->getName();
+    ctxMdlName = getContextMdlName();
+}
+
+MappingContext::MappingContext(vqGraph* graph, VQBlock* block, MappingContextType type)
+    : rootBD(nullptr),
+      rootGraph(graph),
+      ctxVQBlk(block),
+      mdlName(),
+      ctxMdlName(),
+      hierElement(HierElement::getDefaultHierElement()),
+      tag(BlkMapManager::getInstance()->createMapCtxTag(type)),
+      deleted(false),
+      dialogNeedsRefresh(false) {
+    ctxMdlName = getContextMdlName();
+}
+
+MappingContext::~MappingContext() {
+    // The pool's last share is gone, so weakPtrCache has expired; the entry table finds the
+    // entries by owner all the same.
+    BlkMapManager::getInstance()->removeMappingContext(weakPtrCache);
+    delete tag;
+    tag = nullptr;
+}
+
+std::string MappingContext::getHierElementStr() const { return hierElement->getHierElementStr(); }
+
+MappingContextType MappingContext::getMapCtxType() const {
+    return tag ? tag->getMapCtxType() : MappingContextNone;
+}
+
+vqsvString MappingContext::getContextMdlName() const {
+    if (!tag || !ctxVQBlk) return vqsvString();
+    // A block without the parameter has no descriptor, and the host reads a null descriptor as
+    // the empty value.
+    const VQPrmDesc* desc = ctxVQBlk->getGrPrmDesc(tag->getCtxMdlNamePrmName());
+    return vqsvString(ctxVQBlk->getGrPrmUValue(desc));
+}
+
+}  // namespace zqk::blkmap

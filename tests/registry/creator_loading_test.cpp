@@ -1,0 +1,105 @@
+// Loading the sibling core library: on demand, retried after a failure,
+// forgotten (not destroyed) by clearMaps; and what the registry does without it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "registry_fixture.hpp"
+#include "vq/builder.hpp"
+#include "vq/loader.hpp"
+
+namespace zqk::blkmap::test {
+namespace {
+
+using CreatorLoadingTest = RegistryTest;
+
+TEST_F(CreatorLoadingTest, LoadsOnFirstRequestAndKeepsTheCreator) {
+    std::unique_ptr<MapBlkTag> blkTag(manager()->createMapBlkTag(MappingBlockInjectorOutport));
+    std::unique_ptr<MapCtxTag> ctxTag(manager()->createMapCtxTag(MappingContextInjector));
+    ASSERT_TRUE(blkTag && ctxTag);
+    EXPECT_EQ(blkTag->getMapBlkType(), MappingBlockInjectorOutport);
+    EXPECT_EQ(ctxTag->getMapCtxType(), MappingContextInjector);
+    EXPECT_EQ(sib->factoryCalls, 1);
+    EXPECT_EQ(vqhost::libraryLoadAttempts(kBlkMapUtilCoreLibraryName), 1);
+}
+
+// Each way the creator can fail to appear; the next request, with the fault gone, loads again.
+TEST_F(CreatorLoadingTest, AFailedLoadAnswersNothingAndIsTriedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(bool)> fault;
+    };
+    const Case cases[] = {
+        {"library missing", [](bool on) { vqhost::failLibraryLoad(kBlkMapUtilCoreLibraryName, on); }},
+        {"factory missing", [](bool on) { vqhost::failSymbolLookup(kBlkMapUtilCreatorFactoryName, on); }},
+        {"factory answers null", [this](bool on) { sib->factoryAnswersNull = on; }},
+    };
+    VQRootBD& top = vqhost::newModel("top");
+    ModelRefBlock& ref = vqhost::addModelRef(top.getRootGraph(), "ref", "other");
+    sib->compRefBdNames[&ref] = vqsvString(u"other");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager()->clearMaps();
+        vqhost::resetLoaderCounters();
+        c.fault(true);
+        EXPECT_EQ(manager()->createMapBlkTag(MappingBlockObserverPort), nullptr);
+        EXPECT_EQ(manager()->createMapCtxTag(MappingContextObserver), nullptr);
+        EXPECT_TRUE(manager()->getCompRefBdNameForMdlRefBlk(&ref).empty());
+        EXPECT_EQ(vqhost::libraryLoadAttempts(kBlkMapUtilCoreLibraryName), 3);
+        EXPECT_EQ(impl()->creator, nullptr);
+
+        c.fault(false);
+        EXPECT_EQ(manager()->getCompRefBdNameForMdlRefBlk(&ref), vqsvString(u"other"));
+        EXPECT_NE(impl()->creator, nullptr);
+        EXPECT_EQ(vqhost::libraryLoadAttempts(kBlkMapUtilCoreLibraryName), 4);
+    }
+}
+
+TEST_F(CreatorLoadingTest, ClearMapsForgetsTheCreatorAndItsTagsStayUsable) {
+    std::unique_ptr<MapCtxTag> early(manager()->createMapCtxTag(MappingContextObserver));
+    BlkMapUtilCreator* first = impl()->creator;
+    manager()->clearMaps();
+    EXPECT_EQ(impl()->creator, nullptr);
+
+    std::unique_ptr<MapCtxTag> late(manager()->createMapCtxTag(MappingContextObserver));
+    EXPECT_EQ(sib->factoryCalls, 2);
+    EXPECT_NE(impl()->creator, first);
+    // The earlier creator was not destroyed: its tag still answers.
+    EXPECT_TRUE(early->acceptsMapBlkType(MappingBlockObserverPort));
+    EXPECT_STREQ(early->getCtxMdlNamePrmName(), "CtxModel");
+}
+
+// The stand-in library on disk, found beside the plug-in by its bare file name.
+using RealCreatorLoadingTest = RealCoreTest;
+
+TEST_F(RealCreatorLoadingTest, LoadsTheLibraryBesideThePlugIn) {
+    std::unique_ptr<MapBlkTag> tag(manager()->createMapBlkTag(MappingBlockObserverPort));
+    ASSERT_NE(tag, nullptr) << vqhost::lastLoaderError();
+    EXPECT_EQ(tag->getMapBlkType(), MappingBlockObserverPort);
+    BlkMapUtilCreator* first = impl()->creator;
+
+    // The library answers one creator for the whole process, so reloading after clearMaps finds it again.
+    manager()->clearMaps();
+    std::unique_ptr<MapCtxTag> ctxTag(manager()->createMapCtxTag(MappingContextObserver));
+    EXPECT_EQ(impl()->creator, first);
+    EXPECT_EQ(vqhost::libraryLoadAttempts(kBlkMapUtilCoreLibraryName), 2);
+}
+
+TEST_F(RealCreatorLoadingTest, RunsWithoutTheLibrary) {
+    vqhost::failLibraryLoad(kBlkMapUtilCoreLibraryName, true);
+    VQRootBD& top = vqhost::newModel("top");
+    VQBlock& ctxBlk = addObserverRef(top.getRootGraph(), "obs", "ctx");
+    VQBlock& port = addObserverPort(top.getRootGraph(), "p");
+
+    auto ctx = impl()->mappingContextPool.createMappingContext(&ctxBlk, MappingContextObserver);
+    auto blk = impl()->mappingBlockPool.createMappingBlock(&port, MappingBlockObserverPort);
+    EXPECT_EQ(ctx->tag, nullptr);
+    EXPECT_EQ(blk->tag, nullptr);
+    EXPECT_EQ(ctx->getMapCtxType(), MappingContextNone);
+    EXPECT_EQ(blk->getMapBlkType(), MappingBlockNone);
+    EXPECT_TRUE(ctx->ctxMdlName.empty());
+    EXPECT_TRUE(manager()->getCompRefBdNameForMdlRefBlk(&port).empty());
+}
+
+}  // namespace
+}  // namespace zqk::blkmap::test

@@ -1,0 +1,138 @@
+// The mapping-block and context pools: look-ups by every key, and re-filing a
+// record whose keys change through modify.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "registry_fixture.hpp"
+#include "vq/builder.hpp"
+#include "vq/graph.hpp"
+
+namespace zqk::blkmap::test {
+namespace {
+
+using MappingPoolsTest = RegistryTest;
+
+template <class Range>
+std::set<const void*> recordsIn(const Range& range) {
+    std::set<const void*> out;
+    for (const auto& r : range) out.insert(r.get());
+    return out;
+}
+
+TEST_F(MappingPoolsTest, BlockRecordsAreFoundByEveryKey) {
+    VQRootBD& ctxMdl = vqhost::newModel("ctxModel");
+    VQRootBD& other = vqhost::newModel("other");
+    auto& pool = impl()->mappingBlockPool;
+    VQBlock& p1 = addObserverPort(ctxMdl.getRootGraph(), "p1");
+    auto a = pool.createMappingBlock(&p1, MappingBlockObserverPort);
+    auto b = pool.createMappingBlock(&addObserverPort(ctxMdl.getRootGraph(), "p2"), MappingBlockObserverPort);
+    auto c = pool.createMappingBlock(&addObserverPort(other.getRootGraph(), "p3"), MappingBlockObserverPort);
+    // A second record of the same block is allowed.
+    auto a2 = std::make_shared<MappingBlock>(&p1, MappingBlockObserverPort);
+    a2->weakPtrCache = a2;
+    pool.insertMappingBlock(a2);
+    EXPECT_EQ(a->weakPtrCache.lock(), a);
+
+    EXPECT_EQ(pool.size(), 4u);
+    EXPECT_EQ(recordsIn(pool.byBlock(&p1)), (std::set<const void*>{a.get(), a2.get()}));
+    EXPECT_EQ(recordsIn(pool.byMdlName(ctxMdl.getName())),
+              (std::set<const void*>{a.get(), a2.get(), b.get()}));
+    EXPECT_EQ(recordsIn(pool.byRootGraph(other.getRootGraph())), (std::set<const void*>{c.get()}));
+    EXPECT_EQ(recordsIn(pool.byHierElementStr(b->getHierElementStr())), (std::set<const void*>{b.get()}));
+    EXPECT_EQ(pool.findMappingBlockByBlock(&p1) == a || pool.findMappingBlockByBlock(&p1) == a2, true);
+    EXPECT_EQ(pool.findMappingBlockByBlock(nullptr), nullptr);
+    EXPECT_TRUE(pool.byMdlName(vqsvString(u"none")).empty());
+}
+
+TEST_F(MappingPoolsTest, ContextRecordsAreFoundByEveryKey) {
+    VQRootBD& top = vqhost::newModel("top");
+    auto& pool = impl()->mappingContextPool;
+    VQBlock& o1 = addObserverRef(top.getRootGraph(), "o1", "ctxA");
+    auto a = pool.createMappingContext(&o1, MappingContextObserver);
+    auto b =
+        pool.createMappingContext(&addObserverRef(top.getRootGraph(), "o2", "ctxB"), MappingContextObserver);
+    vqGraph* clip = vqGraph::getClipboardGraph();
+    auto copy =
+        std::make_shared<MappingContext>(clip, &addObserverRef(clip, "o3", "ctxA"), MappingContextObserver);
+    copy->weakPtrCache = copy;
+    pool.insertMappingContext(copy);
+
+    EXPECT_EQ(pool.findMappingContextByBlock(&o1), a);
+    EXPECT_EQ(recordsIn(pool.byCtxMdlName(vqsvString(u"ctxA"))),
+              (std::set<const void*>{a.get(), copy.get()}));
+    EXPECT_EQ(recordsIn(pool.byMdlName(top.getName())), (std::set<const void*>{a.get(), b.get()}));
+    EXPECT_EQ(recordsIn(pool.byRootGraph(clip)), (std::set<const void*>{copy.get()}));
+    EXPECT_EQ(recordsIn(pool.byHierElementStr("UNK|")), (std::set<const void*>{copy.get()}));
+    EXPECT_EQ(recordsIn(pool.byBlock(&o1)), (std::set<const void*>{a.get()}));
+}
+
+TEST_F(MappingPoolsTest, ABlockWithoutARecordFindsNone) {
+    VQRootBD& top = vqhost::newModel("top");
+    VQBlock& port = addObserverPort(top.getRootGraph(), "p");
+    EXPECT_EQ(impl()->mappingBlockPool.findMappingBlockByBlock(&port), nullptr);
+    EXPECT_EQ(impl()->mappingContextPool.findMappingContextByBlock(&port), nullptr);
+    EXPECT_TRUE(impl()->mappingBlockPool.byBlock(&port).empty());
+}
+
+// Every key a record is filed under follows its changes through modify.
+TEST_F(MappingPoolsTest, ModifyReFilesARecordUnderItsNewKeys) {
+    VQRootBD& ctxMdl = vqhost::newModel("ctxModel");
+    VQRootBD& renamed = vqhost::newModel("renamed");
+    auto& pool = impl()->mappingBlockPool;
+    VQBlock& port = addObserverPort(ctxMdl.getRootGraph(), "p");
+    VQBlock& moved = addObserverPort(renamed.getRootGraph(), "q");
+    auto rec = pool.createMappingBlock(&port, MappingBlockObserverPort);
+    const std::string oldStr = rec->getHierElementStr();
+    auto newElem = HierBlock::getOrCreateHierBlock("renamed:77");
+
+    EXPECT_TRUE(pool.modify(rec.get(), [&](MappingBlock& r) {
+        r.mdlName = renamed.getName();
+        r.rootGraph = renamed.getRootGraph();
+        r.mapVQBlk = &moved;
+        r.hierElement = newElem;
+    }));
+    EXPECT_TRUE(pool.byMdlName(ctxMdl.getName()).empty());
+    EXPECT_TRUE(pool.byRootGraph(ctxMdl.getRootGraph()).empty());
+    EXPECT_TRUE(pool.byBlock(&port).empty());
+    EXPECT_TRUE(pool.byHierElementStr(oldStr).empty());
+    EXPECT_EQ(recordsIn(pool.byMdlName(renamed.getName())), (std::set<const void*>{rec.get()}));
+    EXPECT_EQ(recordsIn(pool.byRootGraph(renamed.getRootGraph())), (std::set<const void*>{rec.get()}));
+    EXPECT_EQ(pool.findMappingBlockByBlock(&moved), rec);
+    EXPECT_EQ(recordsIn(pool.byHierElementStr("BLK|renamed:77")), (std::set<const void*>{rec.get()}));
+
+    // A record outside the pool is changed all the same.
+    MappingBlock loose(&port, MappingBlockObserverPort);
+    EXPECT_FALSE(pool.modify(&loose, [](MappingBlock& r) { r.saved = true; }));
+    EXPECT_TRUE(loose.saved);
+}
+
+TEST_F(MappingPoolsTest, ModifyReFilesAContextUnderItsNewContextModelName) {
+    VQRootBD& top = vqhost::newModel("top");
+    auto& pool = impl()->mappingContextPool;
+    auto rec =
+        pool.createMappingContext(&addObserverRef(top.getRootGraph(), "o", "ctxA"), MappingContextObserver);
+    pool.modify(rec.get(), [](MappingContext& r) { r.ctxMdlName = vqsvString(u"ctxB"); });
+    EXPECT_TRUE(pool.byCtxMdlName(vqsvString(u"ctxA")).empty());
+    EXPECT_EQ(recordsIn(pool.byCtxMdlName(vqsvString(u"ctxB"))), (std::set<const void*>{rec.get()}));
+}
+
+TEST_F(MappingPoolsTest, ErasingAndClearingDropOnlyThePoolsShare) {
+    VQRootBD& ctxMdl = vqhost::newModel("ctxModel");
+    auto& pool = impl()->mappingBlockPool;
+    auto held =
+        pool.createMappingBlock(&addObserverPort(ctxMdl.getRootGraph(), "p1"), MappingBlockObserverPort);
+    std::weak_ptr<MappingBlock> dropped =
+        pool.createMappingBlock(&addObserverPort(ctxMdl.getRootGraph(), "p2"), MappingBlockObserverPort);
+    EXPECT_FALSE(dropped.expired());
+    pool.clear();
+    EXPECT_TRUE(pool.empty());
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_FALSE(pool.erase(held.get()));
+    EXPECT_EQ(held.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace zqk::blkmap::test
