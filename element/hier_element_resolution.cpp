@@ -12,14 +12,6 @@ namespace zqk::blkmap {
 
 namespace {
 
-// The name under which the model behind a component-referencing model-reference block is loaded.
-// Asked of the sibling creator through the manager; empty when the creator is missing.
-vqsvString compRefModelName(VQBlock* mdlRefBlk) {
-    // The manager's look-up is not available yet: answer as a missing creator does.
-    (void)mdlRefBlk;
-    return vqsvString();
-}
-
 bool hasComponentReference(const VQBlock* blk) {
     const auto* mdlRef = dynamic_cast<const ModelRefBlock*>(blk);
     return mdlRef && mdlRef->getComponentReference() != nullptr;
@@ -113,7 +105,10 @@ int HierElement::getMappedObjInternal(VQSVQZObjectBase** out, std::vector<VQBloc
             return 0;
         }
         expected = referencedModelName(blk);
-        lookup = hasComponentReference(blk) ? compRefModelName(blk) : expected;
+        // Behind a component reference the model is loaded under a name only the sibling library
+        // knows; without that library the name is empty and the model is not found.
+        lookup = hasComponentReference(blk) ? BlkMapManager::getInstance()->getCompRefBdNameForMdlRefBlk(blk)
+                                            : expected;
     }
 
     const BlockNode& last = *blockNodes[n - 1];

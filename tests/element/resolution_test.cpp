@@ -11,6 +11,7 @@
 #include "vq/block.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagram.hpp"
+#include "zqk/blkmap/blk_map_util_creator.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 #include "zqk/blkmap/mapped_element.hpp"
@@ -348,16 +349,67 @@ TEST_F(ResolutionTest, ElementsWithoutAModelFirstAreNotFound) {
     }
 }
 
+// A sibling creator that loads the model behind every component reference under one name.
+class NamingCreator : public BlkMapUtilCreator {
+public:
+    MapBlkTag* createMapBlkTag(MappingBlockType) override { return nullptr; }
+    MapCtxTag* createMapCtxTag(MappingContextType) override { return nullptr; }
+    vqsvString getCompRefBdNameForMdlRefBlk(VQBlock* block) override {
+        asked.push_back(block);
+        return name;
+    }
+
+    vqsvString name;
+    std::vector<VQBlock*> asked;
+};
+
 TEST_F(ResolutionTest, ComponentReferenceLooksTheModelUpUnderTheCreatorsName) {
-    // Without the sibling library the creator's name is empty: the model is not found under
-    // "ModelName", although a model of that name is loaded.
-    vqhost::addModelRef(top_->getRootGraph(), "M14", "ref", "14").setComponentReference(true);
-    HierElement e("top:14|ref:7");
-    VQSVQZObjectBase* out = nullptr;
-    EXPECT_EQ(1, e.getMappedObjInternal(&out, nullptr, false, false));
-    EXPECT_EQ("block:top:14", describe(out));
-    EXPECT_EQ(0, e.getMappedObjInternal(&out, nullptr, true, false));
-    EXPECT_EQ(nullptr, out);
+    // "ref_inst" is loaded and holds a block 7 of its own; "ModelName" still says "ref".
+    VQRootBD& inst = vqhost::newModel("ref_inst");
+    vqhost::addBlock(inst.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "B7", "7");
+    ModelRefBlock& m14 = vqhost::addModelRef(top_->getRootGraph(), "M14", "ref", "14");
+    m14.setComponentReference(true);
+    NamingCreator creator;
+    creator.name = vqsvString(u"ref_inst");
+    // Put back whatever creator the manager held, however the test ends.
+    struct Restore {
+        BlkMapUtilCreator* held = impl().creator;
+        ~Restore() { impl().creator = held; }
+    } restore;
+    impl().creator = &creator;
+
+    struct Case {
+        const char* blockNodeStr;
+        const char* creatorName;
+        bool load;
+        int status;
+        const char* out;
+    };
+    for (const Case& c : std::vector<Case>{{"top:14|ref:7", "ref_inst", false, 2, "block:ref_inst:7"},
+                                           // the node must carry "ModelName", not the creator's name
+                                           {"top:14|ref_inst:7", "ref_inst", true, 0, "null"},
+                                           {"top:14|ref", "ref_inst", false, 2, "model:ref_inst"},
+                                           // no such model: stopped, or not loadable
+                                           {"top:14|ref:7", "", false, 1, "block:top:14"},
+                                           {"top:14|ref:7", "", true, 0, "null"}}) {
+        SCOPED_TRACE(testing::Message() << c.blockNodeStr << " as '" << c.creatorName << "'");
+        creator.name = vqsvStringFrom8(c.creatorName);
+        creator.asked.clear();
+        HierElement e(c.blockNodeStr);
+        VQSVQZObjectBase* out = nullptr;
+        std::vector<VQBlock*> crossed;
+        EXPECT_EQ(c.status, e.getMappedObjInternal(&out, &crossed, c.load, false));
+        EXPECT_EQ(c.out, describe(out));
+        EXPECT_EQ(std::vector<VQBlock*>{&m14}, creator.asked);
+        EXPECT_EQ(c.status == 2 ? std::vector<VQBlock*>{&m14} : std::vector<VQBlock*>{}, crossed);
+    }
+
+    // Without a component reference the creator is not asked.
+    m14.setComponentReference(false);
+    creator.asked.clear();
+    HierElement plain("top:14|ref:7");
+    EXPECT_EQ("block:ref:7", describe(plain.getBlockNodeObj(false)));
+    EXPECT_TRUE(creator.asked.empty());
 }
 
 TEST_F(ResolutionTest, BlockNodeObjAnswersOnlyFoundObjects) {
