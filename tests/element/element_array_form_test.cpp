@@ -359,15 +359,16 @@ TEST_F(ElementArrayFormTest, TheLocalModelNameIsReplaced) {
 // Re-keying
 
 // The rename as a regular expression: the old node at the start of an item, ending the string
-// or followed by ":" or "|"; the first match only.
+// or followed by ":" or "|"; the first match only. The result is put together from the match
+// rather than through a format string, in which a new string such as "6" would turn "$1" into a
+// reference to group 16.
 std::string renameByRegex(const std::string& bns, const std::string& oldStr, const std::string& newStr) {
     static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
     const std::string literal = std::regex_replace(oldStr, special, R"(\$&)");
     const std::regex pattern("(^|\\|)" + literal + "($|[:\\|])", std::regex::ECMAScript);
-    std::string format = "$1";
-    for (char ch : newStr) format += ch == '$' ? std::string("$$") : std::string(1, ch);
-    format += "$2";
-    return std::regex_replace(bns, pattern, format, std::regex_constants::format_first_only);
+    std::smatch m;
+    if (!std::regex_search(bns, m, pattern)) return bns;
+    return m.prefix().str() + m[1].str() + newStr + m[2].str() + m.suffix().str();
 }
 
 TEST_F(ElementArrayFormTest, NodeRenameAgreesWithTheRegularExpression) {
@@ -399,10 +400,13 @@ TEST_F(ElementArrayFormTest, NodeRenameAgreesWithTheRegularExpression) {
         "top:5:5:5",
         "top:50:5|top:5:1",
         "ref:7|top:5:9",
+        "5:1|5",
+        "a|5|5:2",
     };
     const std::vector<std::pair<std::string, std::string>> renames = {
         {"top:5", "top:8"}, {"top", "top2"}, {"a:1", "a:4"}, {"ref", "lib"}, {"top:5:9", "top:5:1"},
         {"", "new"},        {"top:5", ""},   {":5", ":6"},   {"5", "6"},     {"top:5", "a|b"},
+        {"5", "16"},        {"top:5", "$1"},
     };
     for (const std::string& s : strings) {
         for (const auto& [oldStr, newStr] : renames) {
