@@ -1,5 +1,6 @@
 #include "zqk/blkmap/hier_element_object.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -44,9 +45,29 @@ void HierElementObject::replaceElements(std::vector<std::shared_ptr<HierElement>
                                         " names no element a mapping can hold");
         }
     }
-    unregisterFromElements();
-    hierElements = std::move(elements);
-    registerWithElements();
+    // Listing the object may run out of memory part way; the new elements are listed first, and
+    // those listed here are taken out again on failure, so that a failed load also keeps the
+    // registrations as they were. Only then are the old elements that the new list lacks left.
+    std::vector<const HierElement*> kept;
+    kept.reserve(elements.size());
+    for (const auto& element : elements) kept.push_back(element.get());
+    std::sort(kept.begin(), kept.end());
+    std::vector<HierElement*> listedHere;
+    listedHere.reserve(elements.size());
+    try {
+        for (const auto& element : elements) {
+            if (element->getMapObjCache().count(this) != 0) continue;
+            element->insertMapObjCache(this);
+            listedHere.push_back(element.get());
+        }
+    } catch (...) {
+        for (HierElement* element : listedHere) element->removeMapObjCache(this);
+        throw;
+    }
+    for (const auto& element : hierElements) {
+        if (!std::binary_search(kept.begin(), kept.end(), element.get())) element->removeMapObjCache(this);
+    }
+    hierElements.swap(elements);
 }
 
 }  // namespace zqk::blkmap

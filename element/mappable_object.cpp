@@ -30,7 +30,15 @@ MappableObject::MappableObject(MappableObjType objType,
 
 MappableObject::MappableObject(const MappableObject& source, bool detached)
     : mapObjID(source.mapObjID), objType(source.objType), hierElements(source.hierElements) {
-    if (!detached) registerWithElements();
+    if (detached) return;
+    try {
+        registerWithElements();
+    } catch (...) {
+        // The destructor does not run for an object whose constructor throws: the caches must not
+        // keep the address of an object that never came to be.
+        unregisterFromElements();
+        throw;
+    }
 }
 
 MappableObject::~MappableObject() { unregisterFromElements(); }
