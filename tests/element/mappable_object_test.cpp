@@ -121,6 +121,8 @@ TEST_F(MappableObjectTest, ClonesKeepIDTypeAndElementsAndRegisterUnlessDetached)
             return std::make_unique<MappableObject>(kType, std::vector<ElementPtr>{a, b});
         },
         [&] { return std::make_unique<HierElementObject>(kType, a); },
+        // The default element too: it is pooled like any other and its cache lists the clone.
+        [] { return std::make_unique<HierElementObject>(kType); },
     };
     for (const auto& make : sources) {
         std::unique_ptr<MappableObject> source = make();
