@@ -148,6 +148,18 @@ TEST_F(ResolutionTest, WalkAnswersStatusObjectAndCrossedModelReferences) {
          {"block:top:5"},
          true},
         {"stop at the model reference", "top:5|ref:7", false, true, true, "", 2, "block:top:5", {}, false},
+        // Stopping comes before every test of the block that leads into the next model.
+        {"stop at a block that is no model reference",
+         "top:6|ref:7",
+         true,
+         false,
+         true,
+         "",
+         2,
+         "block:top:6",
+         {},
+         true},
+        {"stop before the protected test", "top:8|ref:7", true, true, true, "", 2, "block:top:8", {}, true},
         {"stop at the model reference, reference loaded",
          "top:5|ref:7",
          true,
@@ -291,6 +303,9 @@ TEST_F(ResolutionTest, WalkAnswersStatusObjectAndCrossedModelReferences) {
          {},
          true},
     };
+    // A real object that no walk answers ("block:" and no QID): a walk that left out alone shows up
+    // as a mismatch rather than as a read through a pointer of the wrong type.
+    VQBlock untouched(VQ_BLOCKTYPE_GENERIC, nullptr);
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.label);
         if (!c.refLoaded) closeRef();
@@ -298,7 +313,7 @@ TEST_F(ResolutionTest, WalkAnswersStatusObjectAndCrossedModelReferences) {
         {
             HierElement e(c.blockNodeStr);
             if (*c.deletedNode) markDeleted(e, c.deletedNode);
-            VQSVQZObjectBase* out = reinterpret_cast<VQSVQZObjectBase*>(&e);  // overwritten by every walk
+            VQSVQZObjectBase* out = &untouched;
             std::vector<VQBlock*> mdlRefBlks;
             EXPECT_EQ(c.status, e.getMappedObjInternal(&out, &mdlRefBlks, c.load, c.stopAtMdlRef));
             EXPECT_EQ(c.out, describe(out));
@@ -402,6 +417,17 @@ TEST_F(ResolutionTest, ComponentReferenceLooksTheModelUpUnderTheCreatorsName) {
         EXPECT_EQ(c.out, describe(out));
         EXPECT_EQ(std::vector<VQBlock*>{&m14}, creator.asked);
         EXPECT_EQ(c.status == 2 ? std::vector<VQBlock*>{&m14} : std::vector<VQBlock*>{}, crossed);
+    }
+
+    // Loading goes by the creator's name too: "ref" is loaded all along, yet "ref_inst" is the one asked for.
+    vqhost::saveModel(&inst);
+    vqhost::closeModel(&inst);
+    vqhost::clearLogs();
+    creator.name = vqsvString(u"ref_inst");
+    {
+        HierElement e("top:14|ref:7");
+        EXPECT_EQ("block:ref_inst:7", describe(e.getBlockNodeObj(true)));
+        EXPECT_EQ(std::vector<std::u16string>{u"ref_inst"}, vqhost::loadRequests());
     }
 
     // Without a component reference the creator is not asked.
