@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "vq/builder.hpp"
 #include "vq/diagram.hpp"
 #include "vq/graph.hpp"
+#include "zqk/blkmap/hier_element.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap::sharedutils {
@@ -471,10 +473,48 @@ TEST_F(HierarchyWalksTest, WalksEndWhenOwnerLinksLoop) {
     EXPECT_EQ(FindupdatedPathInNewBlk("BLK|" + innerQID, S, S2, false), "BLK|" + innerQID);
     // Rewritten into a counterpart whose own ancestry loops: it has no QID to write.
     EXPECT_EQ(FindupdatedPathInNewBlk("BLK|" + innerQID, &z, &z, false), "");
+    HierElement e(innerQID);
+    EXPECT_FALSE(e.isWithinMappableArea(C));  // LS is not in S's graph, and I's climb loops
 
     loopS.get_subsystem_graph()->setOwnerBlock(&loopS);
     EXPECT_EQ(getTopParentBlockInGraph(top->getRootGraph(), &inner), &loopS);
     EXPECT_TRUE(BlockIsInCommentedBlock(&inner));
+}
+
+// A block whose content the host resolves elsewhere, holding blocks of its own.
+class ResolvedWithContent : public SubsystemBlock {
+public:
+    ResolvedWithContent() {
+        typeCode_ = VQ_BLOCKTYPE_RESOLVED;
+        setOwnQIDSpaceFlag(true);
+    }
+};
+
+TEST_F(HierarchyWalksTest, MappableAreaIsTheGraphHoldingTheBlock) {
+    auto& resolved =
+        vqhost::adoptBlock(top->getRootGraph(), std::make_unique<ResolvedWithContent>(), "R", "60");
+    VQBlock& inside = addBlock(resolved.get_subsystem_graph(), 1, "Gain", "X", "1");
+    VQBlock& beside = addBlock(resolved.get_subsystem_graph(), 1, "Gain", "Y", "2");
+    ASSERT_EQ(q(inside), "top:60:1");
+    struct Case {
+        std::string nodes;
+        const VQBlock* blk;
+        bool expected;
+    } cases[] = {
+        {q(*B), P, true},      // the nodes top, top:5, top:5:7; S lies in the root graph
+        {q(*B), C, true},      // B lies in S's graph at depth
+        {q(*llIn), B, false},  // nothing of the local segment lies in A's graph
+        {q(inside), P, true},
+        {q(inside), &beside, false},            // R (type 112) lies outside its own graph and comes first
+        {"top:77:88", P, false},                // names no loaded block
+        {q(*M) + "|" + q(*refB), refA, false},  // only the local segment counts
+        {q(*M) + "|" + q(*refB), P, true},
+    };
+    for (const Case& c : cases) {
+        HierElement e(c.nodes);
+        EXPECT_EQ(e.isWithinMappableArea(c.blk), c.expected) << c.nodes;
+    }
+    EXPECT_FALSE(HierElement().isWithinMappableArea(P));  // "UNK|": no nodes
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ public:
     std::string getOutermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node) const;
     std::string getInnermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node, bool stopAtMdlRef) const;
 
-    // Whether the element lies where mapping blocks may map to.
-    bool isWithinMappableArea() const;
+    // Whether a block of the local segment lies in the graph that holds blk.
+    bool isWithinMappableArea(const VQBlock* blk) const;
 
     // Walks the node list to the live host object: answers 0 (not found), 1 (stopped at a model
     // that is not loaded or at a block whose content resolves on demand, with load false) or 2
