@@ -72,8 +72,9 @@ public:
     // that is not loaded or at a block whose content resolves on demand, with load false) or 2
     // (found). *out (when out is given) receives the found object, the block where the walk
     // stopped, or null.
-    // mdlRefBlks, when given, receives the model-reference blocks crossed, in path order.
-    // stopAtMdlRef ends the walk, found, at the first model-reference block on the path.
+    // mdlRefBlks, when given, receives the model-reference blocks crossed, in path order, and
+    // also a block whose protected model or failed load (with a simulation mode) ended the walk.
+    // stopAtMdlRef ends the walk, found, at the first block that a model node follows.
     int getMappedObjInternal(VQSVQZObjectBase** out, std::vector<VQBlock*>* mdlRefBlks, bool load,
                              bool stopAtMdlRef) const;
     // The object the element resolves to, or null when it is not found.
