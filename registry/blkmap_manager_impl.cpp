@@ -106,7 +106,7 @@ void BlkMapManagerImpl::markContextDialogsForRefresh() {
 }
 
 void BlkMapManagerImpl::setMappingContextDialogNeedsRefreshFlag(VQBlock* ctxBlock, bool value) {
-    // Collected first: modify may move a record within the range being walked.
+    // Collected first, so the walk never depends on what modify does to the index it walks.
     std::vector<MappingContext*> records;
     for (const auto& ctx : mappingContextPool.byBlock(ctxBlock)) records.push_back(ctx.get());
     for (MappingContext* ctx : records)

@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "element/block_node_pool.hpp"
-#include "element/hier_element_pool.hpp"
-#include "registry/blk_map_entry_table.hpp"
-#include "registry/mapping_block_pool.hpp"
-#include "registry/mapping_context_pool.hpp"
+// Private headers by relative path, so that targets without the source root on their include
+// path (the benchmarks) can include this one too.
+#include "../element/block_node_pool.hpp"
+#include "../element/hier_element_pool.hpp"
+#include "blk_map_entry_table.hpp"
+#include "mapping_block_pool.hpp"
+#include "mapping_context_pool.hpp"
 #include "vq/array.hpp"
 #include "vq/signature_types.hpp"
 #include "vq/string.hpp"

@@ -63,7 +63,8 @@ public:
     Range<ByHierElementStr> byHierElementStr(const std::string& hierElementStr) const;
 
     // Applies change to the record and files it again under its new keys. A record that is not
-    // pooled is changed all the same; answers whether it was pooled.
+    // pooled is changed all the same; answers whether it was pooled. A change that leaves every key
+    // as it was (a flag) costs no re-filing, which would walk every record sharing a key.
     template <class F>
     bool modify(MappingBlock* record, F&& change);
 
@@ -78,6 +79,21 @@ public:
     bool empty() const { return records_.empty(); }
 
 private:
+    // What the record is filed under. Elements never change their string, so the element's
+    // identity stands for its string.
+    struct Keys {
+        const VQBlock* block;
+        const std::u16string* mdlName;
+        const vqGraph* rootGraph;
+        const HierElement* element;
+        bool operator==(const Keys& o) const {
+            return block == o.block && mdlName == o.mdlName && rootGraph == o.rootGraph &&
+                   element == o.element;
+        }
+    };
+    static Keys keysOf(const MappingBlock& r) {
+        return {r.mapVQBlk, r.mdlName.rep(), r.rootGraph, r.hierElement.get()};
+    }
     Container::iterator locate(const MappingBlock* record);
 
     Container records_;
@@ -90,7 +106,10 @@ bool MappingBlockPool::modify(MappingBlock* record, F&& change) {
         change(*record);
         return false;
     }
-    records_.modify(it, [&change](Record& r) { change(*r); });
+    const Keys before = keysOf(*record);
+    change(*record);
+    // The indices unlink a node by position, not by key, so filing after the change is sound.
+    if (!(keysOf(*record) == before)) records_.modify(it, [](Record&) {});
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "zqk/blkmap/mapping_context.hpp"
 
@@ -69,11 +70,12 @@ public:
     Range<ByHierElementStr> byHierElementStr(const std::string& hierElementStr) const;
 
     // Applies change to the record and files it again under its new keys. A record that is not
-    // pooled is changed all the same; answers whether it was pooled.
+    // pooled is changed all the same; answers whether it was pooled. A change that leaves every key
+    // as it was (a flag) costs no re-filing, which would walk every record sharing a key.
     template <class F>
     bool modify(MappingContext* record, F&& change);
-    // The same for every pooled record, in the pool's order. For changes that keep every key as it
-    // was (flags): the walk relies on each record staying where it is.
+    // The same for every pooled record, in the pool's order; records whose keys changed are filed
+    // again after the walk, so each record is changed exactly once.
     template <class F>
     void modifyEach(F&& change);
 
@@ -88,6 +90,22 @@ public:
     bool empty() const { return records_.empty(); }
 
 private:
+    // What the record is filed under. Elements never change their string, so the element's
+    // identity stands for its string.
+    struct Keys {
+        const VQBlock* block;
+        const std::u16string* mdlName;
+        const vqGraph* rootGraph;
+        const std::u16string* ctxMdlName;
+        const HierElement* element;
+        bool operator==(const Keys& o) const {
+            return block == o.block && mdlName == o.mdlName && rootGraph == o.rootGraph &&
+                   ctxMdlName == o.ctxMdlName && element == o.element;
+        }
+    };
+    static Keys keysOf(const MappingContext& r) {
+        return {r.ctxVQBlk, r.mdlName.rep(), r.rootGraph, r.ctxMdlName.rep(), r.hierElement.get()};
+    }
     Container::iterator locate(const MappingContext* record);
 
     Container records_;
@@ -100,15 +118,22 @@ bool MappingContextPool::modify(MappingContext* record, F&& change) {
         change(*record);
         return false;
     }
-    records_.modify(it, [&change](Record& r) { change(*r); });
+    const Keys before = keysOf(*record);
+    change(*record);
+    // The indices unlink a node by position, not by key, so filing after the change is sound.
+    if (!(keysOf(*record) == before)) records_.modify(it, [](Record&) {});
     return true;
 }
 
 template <class F>
 void MappingContextPool::modifyEach(F&& change) {
-    // A record whose keys are unchanged stays in place, so the walk sees each record once.
-    for (auto it = records_.begin(); it != records_.end(); ++it)
-        records_.modify(it, [&change](Record& r) { change(*r); });
+    std::vector<Container::iterator> moved;
+    for (auto it = records_.begin(); it != records_.end(); ++it) {
+        const Keys before = keysOf(**it);
+        change(**it);
+        if (!(keysOf(**it) == before)) moved.push_back(it);
+    }
+    for (auto it : moved) records_.modify(it, [](Record&) {});
 }
 
 }  // namespace zqk::blkmap

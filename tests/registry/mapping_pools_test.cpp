@@ -2,9 +2,11 @@
 // record whose keys change through modify.
 #include <gtest/gtest.h>
 
+#include <boost/range/size.hpp>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "registry_fixture.hpp"
 #include "vq/builder.hpp"
@@ -107,6 +109,32 @@ TEST_F(MappingPoolsTest, ModifyReFilesARecordUnderItsNewKeys) {
     MappingBlock loose(&port, MappingBlockObserverPort);
     EXPECT_FALSE(pool.modify(&loose, [](MappingBlock& r) { r.saved = true; }));
     EXPECT_TRUE(loose.saved);
+}
+
+// Re-filing one record out of a group that shares its keys leaves the others where they were,
+// also when every record of the pool is changed in one walk.
+TEST_F(MappingPoolsTest, ModifyInsideAGroupOfEqualKeysMovesOnlyTheChangedRecords) {
+    VQRootBD& top = vqhost::newModel("top");
+    auto& pool = impl()->mappingContextPool;
+    std::vector<std::shared_ptr<MappingContext>> recs;
+    for (int i = 0; i < 6; ++i)
+        recs.push_back(pool.createMappingContext(
+            &addObserverRef(top.getRootGraph(), "o" + std::to_string(i), "ctxA"), MappingContextObserver));
+    pool.modify(recs[2].get(), [](MappingContext& r) { r.ctxMdlName = vqsvString(u"ctxB"); });
+    EXPECT_EQ(boost::size(pool.byCtxMdlName(vqsvString(u"ctxA"))), 5);
+    EXPECT_EQ(recordsIn(pool.byCtxMdlName(vqsvString(u"ctxB"))), (std::set<const void*>{recs[2].get()}));
+
+    int visits = 0;
+    pool.modifyEach([&](MappingContext& r) {
+        ++visits;
+        if (r.ctxMdlName == vqsvString(u"ctxA")) r.ctxMdlName = vqsvString(u"ctxC");
+        r.dialogNeedsRefresh = true;
+    });
+    EXPECT_EQ(visits, 6);
+    EXPECT_TRUE(pool.byCtxMdlName(vqsvString(u"ctxA")).empty());
+    EXPECT_EQ(boost::size(pool.byCtxMdlName(vqsvString(u"ctxC"))), 5);
+    EXPECT_EQ(boost::size(pool.byMdlName(top.getName())), 6);
+    for (const auto& r : recs) EXPECT_TRUE(r->dialogNeedsRefresh);
 }
 
 TEST_F(MappingPoolsTest, ModifyReFilesAContextUnderItsNewContextModelName) {
