@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../registry/blkmap_manager_impl.hpp"
+#include "registry/blkmap_manager_impl.hpp"
 #include "vq/builder.hpp"
 #include "vq/graph.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"

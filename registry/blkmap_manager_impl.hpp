@@ -13,8 +13,8 @@
 
 // Private headers by relative path, so that targets without the source root on their include
 // path (the benchmarks) can include this one too.
-#include "../element/block_node_pool.hpp"
-#include "../element/hier_element_pool.hpp"
+#include "element/block_node_pool.hpp"
+#include "element/hier_element_pool.hpp"
 #include "blk_map_entry_table.hpp"
 #include "mapping_block_pool.hpp"
 #include "mapping_context_pool.hpp"

@@ -1,6 +1,8 @@
 // The whole public API of libqzzqk_blkmaputil.
 #pragma once
 
+#include "zqk/blkmap/blk_map_entry.hpp"
+#include "zqk/blkmap/blk_map_util_creator.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
 #include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/block_node.hpp"
@@ -15,6 +17,8 @@
 #include "zqk/blkmap/hier_qf_data.hpp"
 #include "zqk/blkmap/hier_qf_state.hpp"
 #include "zqk/blkmap/hierarchy_walks.hpp"
+#include "zqk/blkmap/map_blk_tag.hpp"
+#include "zqk/blkmap/map_ctx_tag.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapped_block.hpp"
 #include "zqk/blkmap/mapped_element.hpp"
@@ -22,6 +26,8 @@
 #include "zqk/blkmap/mapped_outport.hpp"
 #include "zqk/blkmap/mapped_qf_data.hpp"
 #include "zqk/blkmap/mapped_qf_state.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
 #include "zqk/blkmap/qf_obj_struct.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
 #include "zqk/blkmap/shared_constants.hpp"
