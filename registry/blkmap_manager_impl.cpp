@@ -146,8 +146,11 @@ void BlkMapManagerImpl::refreshEntryBlockAppearance(const BlkMapEntry& entry) {
 }
 
 void BlkMapManagerImpl::appendDiagnostic(vqsvDiagnosticImpl*& accumulated, vqsvDiagnosticImpl*& next) {
-    if (next && vqsvGetNumItemsInDiagnostic(next) > 0 && next != accumulated)
-        vqsvConcatenateDiagnosticsNoCheck(accumulated, next, false);
+    if (!next || vqsvGetNumItemsInDiagnostic(next) == 0 || next == accumulated) return;
+    // The join takes next over (it is destroyed, or becomes the accumulation itself); clearing the
+    // caller's pointer keeps "discard whatever is left" right after every call.
+    vqsvConcatenateDiagnosticsNoCheck(accumulated, next, false);
+    next = nullptr;
 }
 
 bool BlkMapManagerImpl::isTestingHarnessStub(const VQBlock* block) {

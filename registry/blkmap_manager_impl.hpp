@@ -13,9 +13,9 @@
 
 // Private headers by relative path, so that targets without the source root on their include
 // path (the benchmarks) can include this one too.
+#include "blk_map_entry_table.hpp"
 #include "element/block_node_pool.hpp"
 #include "element/hier_element_pool.hpp"
-#include "blk_map_entry_table.hpp"
 #include "mapping_block_pool.hpp"
 #include "mapping_context_pool.hpp"
 #include "vq/array.hpp"
@@ -97,6 +97,9 @@ public:
 
     // ---- Helpers the event handlers share --------------------------------------------------------
     void refreshEntryBlockAppearance(const BlkMapEntry& entry);
+    // Joins next onto accumulated when next is not null, holds an item and is not accumulated
+    // itself; the join takes next over and sets it to null. Otherwise both are left as they were
+    // and next is still the caller's to discard.
     static void appendDiagnostic(vqsvDiagnosticImpl*& accumulated, vqsvDiagnosticImpl*& next);
     static bool isTestingHarnessStub(const VQBlock* block);
 

@@ -272,6 +272,39 @@ TEST_F(ManagerTest, AppendDiagnosticJoinsOnlyANonEmptyOtherDiagnostic) {
     vqsvDiscardDiagnostic(acc);
 }
 
+// What is joined is the accumulated diagnostic's from then on and gone from the caller's pointer;
+// what is left out stays the caller's. So a caller that discards its pointer after every join
+// neither frees a diagnostic twice nor leaks one.
+TEST_F(ManagerTest, AppendDiagnosticTakesFromTheCallerExactlyWhatItJoins) {
+    const long before = vqhost::liveDiagnosticCount();
+    const mirel_core::BaseMsgID msg("Vornix:ZqkBlkMap", "First", {});
+    vqsvDiagnosticImpl* acc = nullptr;
+    struct Step {
+        const char* name;
+        vqsvDiagnosticImpl* next;
+        bool joined;
+    };
+    Step steps[] = {
+        {"adopted by an empty accumulation", vqsvCreateDiagnostic(msg, ""), true},
+        {"joined onto the accumulation", vqsvCreateDiagnostic(msg, ""), true},
+        {"without items", new vqsvDiagnosticImpl(), false},
+        {"null", nullptr, false},
+    };
+    for (Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        vqsvDiagnosticImpl* const given = s.next;
+        BlkMapManagerImpl::appendDiagnostic(acc, s.next);
+        EXPECT_EQ(s.next, s.joined ? nullptr : given);
+        vqsvDiscardDiagnostic(s.next);
+    }
+    vqsvDiagnosticImpl* self = acc;
+    BlkMapManagerImpl::appendDiagnostic(acc, self);
+    EXPECT_EQ(self, acc);
+    EXPECT_EQ(vqsvGetNumItemsInDiagnostic(acc), 2u);
+    vqsvDiscardDiagnostic(acc);
+    EXPECT_EQ(vqhost::liveDiagnosticCount(), before);
+}
+
 TEST_F(ManagerTest, OnlyTheHarnessStubNameMarksATestingHarnessStub) {
     VQBlock& stub = addObserverPort(top->getRootGraph(), "__VQ_testing_harness_stub_");
     VQBlock& near = addObserverPort(top->getRootGraph(), "__VQ_testing_harness_stub");
