@@ -80,19 +80,20 @@ public:
 
 private:
     // What the record is filed under. Elements never change their string, so the element's
-    // identity stands for its string.
+    // identity stands for its string. The keys hold the element: a change that drops the last
+    // share of the old element could otherwise have the new one made at the same address.
     struct Keys {
         const VQBlock* block;
         const std::u16string* mdlName;
         const vqGraph* rootGraph;
-        const HierElement* element;
+        std::shared_ptr<const HierElement> element;
         bool operator==(const Keys& o) const {
             return block == o.block && mdlName == o.mdlName && rootGraph == o.rootGraph &&
                    element == o.element;
         }
     };
     static Keys keysOf(const MappingBlock& r) {
-        return {r.mapVQBlk, r.mdlName.rep(), r.rootGraph, r.hierElement.get()};
+        return {r.mapVQBlk, r.mdlName.rep(), r.rootGraph, r.hierElement};
     }
     Container::iterator locate(const MappingBlock* record);
 

@@ -91,20 +91,21 @@ public:
 
 private:
     // What the record is filed under. Elements never change their string, so the element's
-    // identity stands for its string.
+    // identity stands for its string. The keys hold the element: a change that drops the last
+    // share of the old element could otherwise have the new one made at the same address.
     struct Keys {
         const VQBlock* block;
         const std::u16string* mdlName;
         const vqGraph* rootGraph;
         const std::u16string* ctxMdlName;
-        const HierElement* element;
+        std::shared_ptr<const HierElement> element;
         bool operator==(const Keys& o) const {
             return block == o.block && mdlName == o.mdlName && rootGraph == o.rootGraph &&
                    ctxMdlName == o.ctxMdlName && element == o.element;
         }
     };
     static Keys keysOf(const MappingContext& r) {
-        return {r.ctxVQBlk, r.mdlName.rep(), r.rootGraph, r.ctxMdlName.rep(), r.hierElement.get()};
+        return {r.ctxVQBlk, r.mdlName.rep(), r.rootGraph, r.ctxMdlName.rep(), r.hierElement};
     }
     Container::iterator locate(const MappingContext* record);
 

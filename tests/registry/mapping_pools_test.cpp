@@ -137,6 +137,38 @@ TEST_F(MappingPoolsTest, ModifyInsideAGroupOfEqualKeysMovesOnlyTheChangedRecords
     for (const auto& r : recs) EXPECT_TRUE(r->dialogNeedsRefresh);
 }
 
+// A record that drops its element before taking the new one lets the new element be made where
+// the old one lay; it is filed under the new string all the same.
+TEST_F(MappingPoolsTest, ModifyFollowsAnElementReplacedAfterTheOldOneDied) {
+    VQRootBD& top = vqhost::newModel("top");
+    VQRootBD& ctxMdl = vqhost::newModel("ctxModel");
+    auto blk = impl()->mappingBlockPool.createMappingBlock(&addObserverPort(ctxMdl.getRootGraph(), "p"),
+                                                           MappingBlockObserverPort);
+    auto ctx = impl()->mappingContextPool.createMappingContext(&addObserverRef(top.getRootGraph(), "o", "c"),
+                                                               MappingContextObserver);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::string blkStr = "BLK|ctxModel:" + std::to_string(100 + i);
+        const std::string ctxStr = "BLK|top:" + std::to_string(100 + i);
+        const std::string oldBlkStr = blk->getHierElementStr();
+        const std::string oldCtxStr = ctx->getHierElementStr();
+        impl()->mappingBlockPool.modify(blk.get(), [&](MappingBlock& r) {
+            r.hierElement.reset();
+            r.hierElement = HierBlock::getOrCreateHierBlock(blkStr.substr(4));
+        });
+        impl()->mappingContextPool.modify(ctx.get(), [&](MappingContext& r) {
+            r.hierElement.reset();
+            r.hierElement = HierBlock::getOrCreateHierBlock(ctxStr.substr(4));
+        });
+        EXPECT_EQ(recordsIn(impl()->mappingBlockPool.byHierElementStr(blkStr)),
+                  (std::set<const void*>{blk.get()}));
+        EXPECT_TRUE(impl()->mappingBlockPool.byHierElementStr(oldBlkStr).empty());
+        EXPECT_EQ(recordsIn(impl()->mappingContextPool.byHierElementStr(ctxStr)),
+                  (std::set<const void*>{ctx.get()}));
+        EXPECT_TRUE(impl()->mappingContextPool.byHierElementStr(oldCtxStr).empty());
+    }
+}
+
 TEST_F(MappingPoolsTest, ModifyReFilesAContextUnderItsNewContextModelName) {
     VQRootBD& top = vqhost::newModel("top");
     auto& pool = impl()->mappingContextPool;
