@@ -412,6 +412,24 @@ TEST_F(HierarchyWalksTest, PathRewriteLoadsTheReferencedModelOnlyWhenAsked) {
     EXPECT_EQ(FindupdatedPathInNewBlk("BLK|" + q(*B), S, &toDisk, true), "BLK|top:14|disk:41");
 }
 
+// The model reached through a model reference lies below it, as its blocks do: while the new
+// reference cannot open its model, that model is no counterpart. The port of the reference
+// block itself is not below it and is rewritten all the same.
+TEST_F(HierarchyWalksTest, AModelReachedThroughAReferenceNeedsTheNewReferenceToOpenIt) {
+    VQRootBD& disk = vqhost::newModel("disk");
+    addBlock(disk.getRootGraph(), 1, "Gain", "G", "1");
+    vqhost::saveModel(&disk);
+    vqhost::closeModel(&disk);
+    ModelRefBlock& toDisk = addModelRef(top->getRootGraph(), "MD", "disk", "14");
+    auto& unnamed = vqhost::adoptBlock(top->getRootGraph(), std::make_unique<ModelRefBlock>(), "MU", "15");
+    const std::string model = "MDL|" + q(*M) + "|ref";
+
+    EXPECT_EQ(FindupdatedPathInNewBlk(model, M, &toDisk, false), "");
+    EXPECT_EQ(FindupdatedPathInNewBlk(model, M, &unnamed, true), "");  // names no model
+    EXPECT_EQ(FindupdatedPathInNewBlk("OPT|" + q(*M) + "|1", M, &toDisk, false), "OPT|top:14|1");
+    EXPECT_EQ(FindupdatedPathInNewBlk(model, M, &toDisk, true), "MDL|top:14|disk");
+}
+
 TEST_F(HierarchyWalksTest, ADeeperTokenOfAnItemStoppedEarlyNamesTheRealCounterpart) {
     // LL and its counterpart link to the same library block, so the rewrite of the item stops
     // there; the deeper token still names a block inside S and is rewritten from the item start.
