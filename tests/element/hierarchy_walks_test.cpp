@@ -367,6 +367,7 @@ TEST_F(HierarchyWalksTest, PathRewriteIntoAnotherSubsystemOrAModelReference) {
         {"BLK|" + q(*B2), S, S2, "BLK|" + q(*B2)},
         {"MDL|top", S, S2, "MDL|top"},
         {"", S, S2, ""},
+        {"BLK|" + q(*B), nullptr, S2, "BLK|" + q(*B)},  // nothing lies in no block
         // Failed: no counterpart, a token naming no block, a path going on below a plain block.
         {"BLK|" + q(*only), S, S2, ""},
         {"BLK|top:5:99", S, S2, ""},
