@@ -354,8 +354,9 @@ std::string FindupdatedPathInNewBlk(const std::string& path, const VQBlock* oldB
                 if (scan.itemStart() == chainEnd + 1 && scan.tokenFollowsBar() &&
                     found->getBlockTypeCode() == VQ_BLOCKTYPE_MODELREF &&
                     scan.token() == modelName8(referencedModelName(found))) {
-                    // The model lies below the reference, as its blocks do: a counterpart that
-                    // cannot open its model (not loaded, or naming none) has no model to name.
+                    // The model lies below the reference, as its blocks do: while either
+                    // reference cannot open its model (not loaded, or naming none), the new one
+                    // has no model to name.
                     if (comparison == PathCannotGoOn) return std::string();
                     modelItemFollows = true;
                     modelItemEnd = scan.pos();

@@ -429,6 +429,9 @@ TEST_F(HierarchyWalksTest, AModelReachedThroughAReferenceNeedsTheNewReferenceToO
     EXPECT_EQ(FindupdatedPathInNewBlk(model, M, &unnamed, true), "");  // names no model
     EXPECT_EQ(FindupdatedPathInNewBlk("OPT|" + q(*M) + "|1", M, &toDisk, false), "OPT|top:14|1");
     EXPECT_EQ(FindupdatedPathInNewBlk(model, M, &toDisk, true), "MDL|top:14|disk");
+    // Nor when the old reference cannot open the model the path names.
+    vqhost::closeModel(ref);
+    EXPECT_EQ(FindupdatedPathInNewBlk(model, M, M3, false), "");
 }
 
 TEST_F(HierarchyWalksTest, ADeeperTokenOfAnItemStoppedEarlyNamesTheRealCounterpart) {

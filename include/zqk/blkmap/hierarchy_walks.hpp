@@ -96,8 +96,8 @@ VQBlock* FindBlockByRelativePath(const VQBlock* block, const VQBlock* oldRoot, c
 // Tokens that are not full QIDs and follow the rewritten blocks (an element's port number,
 // activity name or chart-object identifier) are kept. The model named after a model-reference
 // block is renamed to the model that the replacing model-reference block names; when the
-// replacing block is no model reference, or cannot open its model (not loaded, or naming none),
-// that model has no counterpart and the rewrite fails.
+// replacing block is no model reference, or when either reference cannot open its model (not
+// loaded, or naming none), that model has no counterpart and the rewrite fails.
 // When the rewrite of an item stops early because old and new blocks have the same content
 // below (links to the same library block), a deeper token of the same item that still names
 // a block inside oldBlk is rewritten from the start of the item, so the result always names
