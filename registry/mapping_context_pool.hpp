@@ -74,8 +74,8 @@ public:
     // as it was (a flag) costs no re-filing, which would walk every record sharing a key.
     template <class F>
     bool modify(MappingContext* record, F&& change);
-    // The same for every pooled record, in the pool's order; records whose keys changed are filed
-    // again after the walk, so each record is changed exactly once.
+    // The same for every pooled record, in the pool's order as it stood before the walk, so each
+    // record is changed exactly once.
     template <class F>
     void modifyEach(F&& change);
 
@@ -91,23 +91,25 @@ public:
 
 private:
     // What the record is filed under. Elements never change their string, so the element's
-    // identity stands for its string. The keys hold the element: a change that drops the last
-    // share of the old element could otherwise have the new one made at the same address.
+    // identity stands for its string.
     struct Keys {
         const VQBlock* block;
         const std::u16string* mdlName;
         const vqGraph* rootGraph;
         const std::u16string* ctxMdlName;
-        std::shared_ptr<const HierElement> element;
+        const HierElement* element;
         bool operator==(const Keys& o) const {
             return block == o.block && mdlName == o.mdlName && rootGraph == o.rootGraph &&
                    ctxMdlName == o.ctxMdlName && element == o.element;
         }
     };
     static Keys keysOf(const MappingContext& r) {
-        return {r.ctxVQBlk, r.mdlName.rep(), r.rootGraph, r.ctxMdlName.rep(), r.hierElement};
+        return {r.ctxVQBlk, r.mdlName.rep(), r.rootGraph, r.ctxMdlName.rep(), r.hierElement.get()};
     }
     Container::iterator locate(const MappingContext* record);
+    // Applies change; whether a key changed.
+    template <class F>
+    static bool changeKeys(MappingContext& record, F& change);
 
     Container records_;
 };
@@ -119,22 +121,36 @@ bool MappingContextPool::modify(MappingContext* record, F&& change) {
         change(*record);
         return false;
     }
-    const Keys before = keysOf(*record);
-    change(*record);
     // The indices unlink a node by position, not by key, so filing after the change is sound.
-    if (!(keysOf(*record) == before)) records_.modify(it, [](Record&) {});
+    if (changeKeys(*record, change)) records_.modify(it, [](Record&) {});
     return true;
 }
 
 template <class F>
+bool MappingContextPool::changeKeys(MappingContext& record, F& change) {
+    // Held through the comparison: were the old element to die in the change, a new one could be
+    // made at its address and pass for it.
+    const std::shared_ptr<const HierElement> held = record.hierElement;
+    const Keys before = keysOf(record);
+    change(record);
+    return !(keysOf(record) == before);
+}
+
+template <class F>
 void MappingContextPool::modifyEach(F&& change) {
-    std::vector<Container::iterator> moved;
+    // Each record is re-filed right after its own change, while every other one is still filed
+    // where its keys say: re-filing one record among several stale ones breaks the hashed groups.
+    // A re-filed record may move ahead in the order, so from the first re-filing on the walk goes
+    // over the positions that were still ahead of it.
     for (auto it = records_.begin(); it != records_.end(); ++it) {
-        const Keys before = keysOf(**it);
-        change(**it);
-        if (!(keysOf(**it) == before)) moved.push_back(it);
+        if (!changeKeys(**it, change)) continue;
+        std::vector<Container::iterator> ahead;
+        for (auto next = std::next(it); next != records_.end(); ++next) ahead.push_back(next);
+        records_.modify(it, [](Record&) {});
+        for (auto next : ahead)
+            if (changeKeys(**next, change)) records_.modify(next, [](Record&) {});
+        return;
     }
-    for (auto it : moved) records_.modify(it, [](Record&) {});
 }
 
 }  // namespace zqk::blkmap

@@ -137,6 +137,30 @@ TEST_F(MappingPoolsTest, ModifyInsideAGroupOfEqualKeysMovesOnlyTheChangedRecords
     for (const auto& r : recs) EXPECT_TRUE(r->dialogNeedsRefresh);
 }
 
+// A walk that moves many records between context model names at once: afterwards every name
+// finds exactly the records that hold it.
+TEST_F(MappingPoolsTest, AWalkThatChangesManyKeysLeavesEveryLookUpRight) {
+    VQRootBD& top = vqhost::newModel("top");
+    auto& pool = impl()->mappingContextPool;
+    const auto name = [](int i) { return vqsvStringFrom8("m" + std::to_string(i)); };
+    std::vector<std::shared_ptr<MappingContext>> recs;
+    for (int i = 0; i < 200; ++i)
+        recs.push_back(pool.createMappingContext(
+            &addObserverRef(top.getRootGraph(), "o" + std::to_string(i), "m" + std::to_string(i % 7)),
+            MappingContextObserver));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        int k = 0;
+        pool.modifyEach([&](MappingContext& r) { r.ctxMdlName = name((k++ * 31 + round * 17) % 41); });
+        for (int n = 0; n < 41; ++n) {
+            std::set<const void*> holders;
+            for (const auto& r : recs)
+                if (r->ctxMdlName == name(n)) holders.insert(r.get());
+            EXPECT_EQ(recordsIn(pool.byCtxMdlName(name(n))), holders) << n;
+        }
+    }
+}
+
 // A record that drops its element before taking the new one lets the new element be made where
 // the old one lay; it is filed under the new string all the same.
 TEST_F(MappingPoolsTest, ModifyFollowsAnElementReplacedAfterTheOldOneDied) {
