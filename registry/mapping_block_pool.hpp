@@ -80,20 +80,19 @@ public:
 
 private:
     // What the record is filed under. Elements never change their string, so the element's
-    // identity stands for its string. The keys hold the element: a change that drops the last
-    // share of the old element could otherwise have the new one made at the same address.
+    // identity stands for its string.
     struct Keys {
         const VQBlock* block;
         const std::u16string* mdlName;
         const vqGraph* rootGraph;
-        std::shared_ptr<const HierElement> element;
+        const HierElement* element;
         bool operator==(const Keys& o) const {
             return block == o.block && mdlName == o.mdlName && rootGraph == o.rootGraph &&
                    element == o.element;
         }
     };
     static Keys keysOf(const MappingBlock& r) {
-        return {r.mapVQBlk, r.mdlName.rep(), r.rootGraph, r.hierElement};
+        return {r.mapVQBlk, r.mdlName.rep(), r.rootGraph, r.hierElement.get()};
     }
     Container::iterator locate(const MappingBlock* record);
 
@@ -107,6 +106,9 @@ bool MappingBlockPool::modify(MappingBlock* record, F&& change) {
         change(*record);
         return false;
     }
+    // Held through the comparison: were the old element to die in the change, a new one could be
+    // made at its address and pass for it.
+    const std::shared_ptr<const HierElement> held = record->hierElement;
     const Keys before = keysOf(*record);
     change(*record);
     // The indices unlink a node by position, not by key, so filing after the change is sound.
