@@ -262,6 +262,35 @@ TEST_F(StoredTableTest, RowsThatNoLongerReadAreLeftOut) {
     EXPECT_TRUE(load(&addObserverRef(top->getRootGraph(), "fresh", "ctxModel")).elements.empty());
 }
 
+// Storing replaces the block's table and reading leaves it as it is; a table the host cannot build
+// in full is not written, and the block keeps the one it had. No host array is left behind.
+TEST_F(StoredTableTest, TablesLeaveNoHostArraysBehind) {
+    const long atStart = vqhost::liveArrayCount();
+    storeTwoRows();
+    const long withTable = vqhost::liveArrayCount();
+    storeTwoRows();
+    EXPECT_EQ(vqhost::liveArrayCount(), withTable);
+    load(obs);
+    EXPECT_EQ(vqhost::liveArrayCount(), withTable);
+
+    const wqArray_tag* kept = obs->getUserData(core::kMappingTableKey);
+    const int madePerStore = static_cast<int>(withTable - atStart);
+    ASSERT_GT(madePerStore, 0);
+    for (int n = 0; n < madePerStore; ++n) {
+        SCOPED_TRACE(n);
+        vqhost::failArrayCreationAfter(n);
+        storeTwoRows();
+        vqhost::clearArrayCreationFailure();
+        EXPECT_EQ(obs->getUserData(core::kMappingTableKey), kept);
+        EXPECT_EQ(vqhost::liveArrayCount(), withTable);
+    }
+    EXPECT_EQ(load(obs).elements.size(), 2u);
+
+    vqhost::closeModel(top);
+    obs = nullptr;
+    EXPECT_EQ(vqhost::liveArrayCount(), atStart);
+}
+
 TEST_F(StoredTableTest, StoringAnEmptyTableReplacesTheEarlierOne) {
     storeTwoRows();
     tag->storeMappingTable(obs, {}, {}, {});
