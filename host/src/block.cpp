@@ -29,8 +29,8 @@ VQRootBlock::VQRootBlock() : handle_(state().nextBlockHandle++) {}
 const VQPrmDesc* VQRootBlock::getGrPrmDesc(const char* name) const {
     if (!name) return nullptr;
     for (const Param& p : params_)
-        if (std::char_traits<char>::compare(p.desc->getName(), name, std::char_traits<char>::length(name) + 1) ==
-            0)
+        if (std::char_traits<char>::compare(p.desc->getName(), name,
+                                            std::char_traits<char>::length(name) + 1) == 0)
             return p.desc.get();
     return nullptr;
 }
@@ -103,11 +103,15 @@ VQBlock::~VQBlock() {
     // Diagrams must not keep pointing at a context block that is gone.
     for (auto& bd : st.diagrams)
         if (bd->activeContextBlock == this) bd->activeContextBlock = nullptr;
-    ++st.qidGeneration;
+    // Graphs hand their blocks out before these go, so this is only for a block torn down in place.
+    if (const vqGraph* g = platform_.getOwnerGraph())
+        vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());
 }
 
 VQBlock* VQBlock::Clone() const { return new VQBlock(this); }
-void VQBlock::Draw(WinRec_tag* win, const VQRect&) { blk_SetFGColorPtr(this, win, getGrForegroundColorPtr()); }
+void VQBlock::Draw(WinRec_tag* win, const VQRect&) {
+    blk_SetFGColorPtr(this, win, getGrForegroundColorPtr());
+}
 void VQBlock::DialogCallback(int) {}
 bool VQBlock::isVirtual(VQBlkVirtualQueryType) const { return false; }
 void VQBlock::CheckPrmsAndCreateDlgPrmCache(vqEvalParamsSimulationMode) {}
@@ -164,15 +168,18 @@ void VQBlock::setNumOutputPorts(int n) {
 
 void VQBlock::setQIDId(const std::string& id) {
     qidId_ = id;
-    if (const vqGraph* g = platform_.getOwnerGraph()) vqhost::detail::noteQIDId(g, id);
-    ++state().qidGeneration;
+    if (const vqGraph* g = platform_.getOwnerGraph()) {
+        vqhost::detail::noteQIDId(g, id);
+        vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());
+    }
 }
 
 void VQBlock::setOwnQIDSpaceFlag(bool own) {
     ownQIDSpace_ = own;
     // The contents keep their identifiers in the space they now lie in.
     if (const vqGraph* child = getChildGraph()) vqhost::detail::noteQIDIdsBelow(child, child);
-    ++state().qidGeneration;
+    if (const vqGraph* g = platform_.getOwnerGraph())
+        vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());
 }
 
 void VQBlock::setUserData(const std::string& key, wqArray_tag* value) {
@@ -200,7 +207,9 @@ SubsystemBlock::SubsystemBlock() : VQBlock(VQ_BLOCKTYPE_SUBSYSTEM, nullptr) {
 }
 
 SubsystemBlock::SubsystemBlock(const SubsystemBlock* source)
-    : VQBlock(source), injector(source->injector), vornixFunction(source->vornixFunction),
+    : VQBlock(source),
+      injector(source->injector),
+      vornixFunction(source->vornixFunction),
       dataflow(source->dataflow) {
     graph_ = std::make_unique<vqGraph>(nullptr, VQ_GRAPH_SUBSYSTEM, this);
     const vqGraph* sg = source->graph_.get();
@@ -221,7 +230,9 @@ ModelRefBlock::ModelRefBlock() : VQBlock(VQ_BLOCKTYPE_MODELREF, nullptr) {
 }
 
 ModelRefBlock::ModelRefBlock(const ModelRefBlock* source)
-    : VQBlock(source), simMode(source->simMode), protectedModel(source->protectedModel),
+    : VQBlock(source),
+      simMode(source->simMode),
+      protectedModel(source->protectedModel),
       componentRef_(source->componentRef_) {}
 
 VQBlock* ModelRefBlock::Clone() const { return new ModelRefBlock(this); }

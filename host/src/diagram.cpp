@@ -26,7 +26,6 @@ VQRootBD::~VQRootBD() {
     st.compiledBds.erase(this);
     st.guardDepth.erase(this);
     vqhost::detail::forgetQIDIndex(this);
-    ++st.qidGeneration;
 }
 
 bool VQRootBD::isBDPhaseAtOrAfter(BDModelPhases phase) const {
@@ -42,7 +41,7 @@ void VQRootBD::rename(const vqsvString& newName) {
     if (displayName_ == name_) displayName_ = newName;
     name_ = newName;
     st.byName[name_.rep()] = this;
-    ++st.qidGeneration;
+    // The look-up index holds local QIDs only, which carry no model name: it stays as it is.
 }
 
 VQRootBD* vqBlockDiagramSet::nameToBlockDiagram(const vqsvString& name) {
@@ -76,7 +75,9 @@ const vqBlockDiagramLoadSave* vqBlockDiagramLoadSave::get(const VQRootBD* bd) {
     return bd && bd->loadSave_ ? bd->loadSave_.get() : &clear;
 }
 
-vqBlockDiagramLoadSave* vqBlockDiagramLoadSave::get(VQRootBD* bd) { return bd ? bd->loadSave_.get() : nullptr; }
+vqBlockDiagramLoadSave* vqBlockDiagramLoadSave::get(VQRootBD* bd) {
+    return bd ? bd->loadSave_.get() : nullptr;
+}
 
 vqBlockDiagramLoadSave& vqBlockDiagramLoadSave::ensure(VQRootBD* bd) {
     if (!bd->loadSave_) bd->loadSave_ = std::make_unique<vqBlockDiagramLoadSave>();

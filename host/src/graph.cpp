@@ -8,7 +8,8 @@
 
 using vqhost::detail::state;
 
-vqGraph::vqGraph(VQRootBD* bd, int ownerKind, VQBlock* owner) : bd_(bd), ownerKind_(ownerKind), owner_(owner) {}
+vqGraph::vqGraph(VQRootBD* bd, int ownerKind, VQBlock* owner)
+    : bd_(bd), ownerKind_(ownerKind), owner_(owner) {}
 
 vqGraph::~vqGraph() { destroyAllBlocks(); }
 
@@ -19,10 +20,12 @@ void vqGraph::destroyAllBlocks() {
         owned_.pop_back();
         order_.erase(std::remove(order_.begin(), order_.end(), b.get()), order_.end());
         b->platform_.ownerGraph_ = nullptr;
+        // Before the block goes: a look-up made while it is torn down must not meet it.
+        vqhost::detail::invalidateQIDIndex(bd_);
         b.reset();
     }
     order_.clear();
-    ++state().qidGeneration;
+    vqhost::detail::invalidateQIDIndex(bd_);
 }
 
 std::u16string vqGraph::getFullPath() const {
@@ -72,7 +75,7 @@ VQBlock* vqGraph::addBlock(std::unique_ptr<VQBlock> block) {
     if (child && !vqhost::detail::opensQIDSpace(b)) vqhost::detail::noteQIDIdsBelow(this, child);
     order_.push_back(b);
     owned_.push_back(std::move(block));
-    ++state().qidGeneration;
+    vqhost::detail::noteBlockAddedToQIDIndex(this, b);
     return b;
 }
 
@@ -84,7 +87,7 @@ std::unique_ptr<VQBlock> vqGraph::removeBlock(VQBlock* block) {
     order_.erase(std::remove(order_.begin(), order_.end(), block), order_.end());
     out->platform_.ownerGraph_ = nullptr;
     if (vqGraph* child = out->getChildGraph()) child->setBlockDiagramRecursive(nullptr);
-    ++state().qidGeneration;
+    vqhost::detail::invalidateQIDIndex(bd_);
     return out;
 }
 

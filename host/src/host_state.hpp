@@ -41,8 +41,6 @@ struct HostState {
     double nextBdHandle = 1000000;
     // Next identifier per QID space, keyed by the space's owner (diagram, block or clipboard).
     std::unordered_map<const void*, long> nextIdBySpace;
-    // Bumped on every change that can move a QID; look-up indexes rebuild lazily.
-    unsigned long long qidGeneration = 1;
     std::unique_ptr<vqGraph> clipboard;
 };
 
@@ -59,7 +57,14 @@ bool opensQIDSpace(const VQBlock* b);
 }  // namespace vqhost::detail
 
 namespace vqhost::detail {
+// Each diagram's QID look-up index is built at its first look-up and then kept current while blocks
+// join the diagram; any other change that can move, add or drop a QID of a diagram's blocks marks
+// that diagram's index stale, and the next look-up rebuilds it.
 void forgetQIDIndex(const VQRootBD* bd);
+// bd may be null (a graph in no diagram): nothing to do then.
+void invalidateQIDIndex(const VQRootBD* bd);
+// b, with its subtree, has just been added to graph g (and holds its identifier).
+void noteBlockAddedToQIDIndex(const vqGraph* g, VQBlock* b);
 // Local QID ("5:9") of a block inside its diagram; empty when it has none.
 std::string localQIDOf(const VQBlock* b);
 }  // namespace vqhost::detail

@@ -1,0 +1,179 @@
+// Look-ups by QID while a model changes between them: the host keeps a model's look-up index as
+// blocks join it, so these tests look blocks up before and after each change.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vq/block.hpp"
+#include "vq/builder.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+#include "vq/qid.hpp"
+
+namespace {
+
+class HostQIDIndex : public ::testing::Test {
+protected:
+    void SetUp() override { vqhost::resetHost(); }
+    void TearDown() override { vqhost::resetHost(); }
+};
+
+// What the diagram context answers for a full QID, or null when its model is not loaded.
+VQBlock* findInContext(const std::string& fullQID) {
+    const auto colon = fullQID.find(':');
+    const VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, colon));
+    if (!bd || colon == std::string::npos) return nullptr;
+    std::string local = fullQID.substr(colon + 1);
+    return vqBlockDiagramContext::get(bd).findBlockFromQID(bd, local);
+}
+
+void expectReachable(const VQBlock* b, const std::string& fullQID) {
+    SCOPED_TRACE(fullQID);
+    EXPECT_EQ(QIDServiceVQ::getQIDFullStringNoDiagnostic(b), fullQID);
+    EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find(fullQID)), b);
+    EXPECT_EQ(findInContext(fullQID), b);
+}
+
+void expectUnreachable(const std::string& fullQID) {
+    SCOPED_TRACE(fullQID);
+    EXPECT_EQ(QIDServiceVQ::find(fullQID), nullptr);
+    EXPECT_EQ(findInContext(fullQID), nullptr);
+}
+
+void collect(const vqGraph* g, std::vector<VQBlock*>& out) {
+    for (VQBlock* b : g->blocks()) {
+        out.push_back(b);
+        if (const vqGraph* child = b->getChildGraph()) collect(child, out);
+    }
+}
+
+// Every block of the model is found by its own full QID.
+void expectAllReachable(const VQRootBD& bd) {
+    std::vector<VQBlock*> all;
+    collect(bd.getRootGraph(), all);
+    for (const VQBlock* b : all) expectReachable(b, QIDServiceVQ::getQIDFullStringNoDiagnostic(b));
+}
+
+// A subsystem filled before it is placed: Filled (50) holds Inner (51) and Nested (52), which has a
+// QID space of its own holding Deep (1).
+struct FilledSubtree {
+    std::unique_ptr<SubsystemBlock> filled = std::make_unique<SubsystemBlock>();
+    VQBlock* inner = nullptr;
+    SubsystemBlock* nested = nullptr;
+    VQBlock* deep = nullptr;
+
+    explicit FilledSubtree(bool ownSpace) {
+        filled->setOwnQIDSpaceFlag(ownSpace);
+        filled->setQIDId("50");
+        vqGraph* g = filled->get_subsystem_graph();
+        inner = &vqhost::addBlock(g, VQ_BLOCKTYPE_GENERIC, "Gain", "Inner", "51");
+        nested = &vqhost::addSubsystem(g, "Nested", true, "52");
+        deep = &vqhost::addBlock(nested->get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "Deep", "1");
+    }
+};
+
+TEST_F(HostQIDIndex, FilledSubtreesPlacedAfterALookUpAreFoundThroughout) {
+    enum class Into { Root, SharedSubsystem, OwnSubsystem };
+    struct Case {
+        Into into;
+        bool ownSpace;
+        const char* inner;
+        const char* deep;
+    };
+    const Case cases[] = {
+        {Into::Root, false, "top:51", "top:52:1"},
+        {Into::Root, true, "top:50:51", "top:50:52:1"},
+        {Into::SharedSubsystem, false, "top:51", "top:52:1"},
+        {Into::SharedSubsystem, true, "top:50:51", "top:50:52:1"},
+        {Into::OwnSubsystem, false, "top:2:51", "top:2:52:1"},
+        {Into::OwnSubsystem, true, "top:2:50:51", "top:2:50:52:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.inner) + (c.ownSpace ? " (own space)" : " (shared space)"));
+        vqhost::resetHost();
+        VQRootBD& top = vqhost::newModel("top");
+        VQBlock& first = vqhost::addBlock(top.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "First");
+        SubsystemBlock& holder =
+            vqhost::addSubsystem(top.getRootGraph(), "Holder", c.into == Into::OwnSubsystem);
+        vqGraph* dest = c.into == Into::Root ? top.getRootGraph() : holder.get_subsystem_graph();
+        expectReachable(&first, "top:1");
+        expectReachable(&holder, "top:2");
+
+        FilledSubtree sub(c.ownSpace);
+        SubsystemBlock& placed = vqhost::adoptBlock(dest, std::move(sub.filled), "Filled");
+        expectReachable(sub.inner, c.inner);
+        expectReachable(sub.deep, c.deep);
+        expectAllReachable(top);
+
+        // Blocks placed after it, below it, are found as well.
+        VQBlock& later =
+            vqhost::addBlock(sub.nested->get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "L");
+        expectReachable(&later, std::string(c.deep, std::string(c.deep).size() - 1) + "2");
+
+        std::unique_ptr<VQBlock> taken = dest->removeBlock(&placed);
+        for (const char* q : {c.inner, c.deep}) expectUnreachable(q);
+        expectReachable(&first, "top:1");
+    }
+}
+
+TEST_F(HostQIDIndex, ChangesAfterBlocksJoinedAreFollowed) {
+    VQRootBD& top = vqhost::newModel("top");
+    vqGraph* root = top.getRootGraph();
+    VQBlock& a = vqhost::addBlock(root, VQ_BLOCKTYPE_GENERIC, "Gain", "A");
+    expectReachable(&a, "top:1");
+    SubsystemBlock& own = vqhost::addSubsystem(root, "Own", true);
+    expectReachable(&own, "top:2");
+    VQBlock& inOwn = vqhost::addBlock(own.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "B");
+    expectReachable(&inOwn, "top:2:1");
+
+    inOwn.setQIDId("9");
+    expectReachable(&inOwn, "top:2:9");
+    expectUnreachable("top:2:1");
+
+    own.setQIDId("40");
+    expectReachable(&inOwn, "top:40:9");
+    expectUnreachable("top:2:9");
+
+    own.setOwnQIDSpaceFlag(false);
+    expectReachable(&inOwn, "top:9");
+    expectUnreachable("top:40:9");
+
+    // Joining again once the index followed the changes.
+    VQBlock& next = vqhost::addBlock(own.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "C");
+    expectReachable(&next, "top:41");
+    expectAllReachable(top);
+
+    top.rename(vqsvString(u"renamed"));
+    expectUnreachable("top:41");
+    expectReachable(&next, "renamed:41");
+    VQBlock& afterRename = vqhost::addBlock(root, VQ_BLOCKTYPE_GENERIC, "Gain", "D");
+    expectReachable(&afterRename, "renamed:42");
+    expectAllReachable(top);
+}
+
+// Explicit identifiers can give two blocks of one QID space the same local QID; the QID names the
+// block met first walking the model depth-first, whichever joined last.
+TEST_F(HostQIDIndex, ALocalQIDHeldTwiceNamesTheBlockMetFirst) {
+    struct Case {
+        const char* label;
+        bool intoSubsystem;  // ahead of T in the walk; otherwise after it
+    };
+    for (const Case& c : {Case{"ahead", true}, Case{"after", false}}) {
+        SCOPED_TRACE(c.label);
+        vqhost::resetHost();
+        VQRootBD& top = vqhost::newModel("top");
+        SubsystemBlock& s = vqhost::addSubsystem(top.getRootGraph(), "S", false, "1");
+        VQBlock& t = vqhost::addBlock(top.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "T", "5");
+        expectReachable(&t, "top:5");
+
+        vqGraph* dest = c.intoSubsystem ? s.get_subsystem_graph() : top.getRootGraph();
+        VQBlock& twin = vqhost::addBlock(dest, VQ_BLOCKTYPE_GENERIC, "Gain", "Twin", "5");
+        const VQBlock* expected = c.intoSubsystem ? &twin : &t;
+        EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find("top:5")), expected);
+        EXPECT_EQ(findInContext("top:5"), expected);
+    }
+}
+
+}  // namespace
