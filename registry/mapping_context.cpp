@@ -22,7 +22,7 @@ MappingContext::MappingContext(VQBlock* block, MappingContextType type)
       deleted(false),
       dialogNeedsRefresh(false) {
     if (rootBD) mdlName = rootBD->getName();
-    ctxMdlName = getContextMdlName();
+    readContextMdlNameOrDropTag();
 }
 
 MappingContext::MappingContext(vqGraph* graph, VQBlock* block, MappingContextType type)
@@ -35,7 +35,18 @@ MappingContext::MappingContext(vqGraph* graph, VQBlock* block, MappingContextTyp
       tag(BlkMapManager::getInstance()->createMapCtxTag(type)),
       deleted(false),
       dialogNeedsRefresh(false) {
-    ctxMdlName = getContextMdlName();
+    readContextMdlNameOrDropTag();
+}
+
+// The tag is only a pointer member, so a constructor that fails after making it must destroy it.
+void MappingContext::readContextMdlNameOrDropTag() {
+    try {
+        ctxMdlName = getContextMdlName();
+    } catch (...) {
+        delete tag;
+        tag = nullptr;
+        throw;
+    }
 }
 
 MappingContext::~MappingContext() {

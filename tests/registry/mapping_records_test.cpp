@@ -135,6 +135,19 @@ TEST_F(MappingRecordsTest, ATagLivesExactlyAsLongAsItsRecord) {
     EXPECT_EQ(sib->liveCtxTags, 0);
 }
 
+// A context record whose construction fails after its tag was made takes the tag along.
+TEST_F(MappingRecordsTest, AContextRecordThatCannotBeMadeLeavesNoTag) {
+    VQRootBD& top = vqhost::newModel("top");
+    VQBlock& ctxBlk = addObserverRef(top.getRootGraph(), "obs", "ctxModel");
+    vqGraph* clip = vqGraph::getClipboardGraph();
+    VQBlock& copied = addObserverRef(clip, "obs", "ctxModel");
+    sib->ctxMdlNamePrmThrows = true;
+    EXPECT_THROW(MappingContext(&ctxBlk, MappingContextObserver), std::runtime_error);
+    EXPECT_THROW(MappingContext(clip, &copied, MappingContextObserver), std::runtime_error);
+    EXPECT_EQ(sib->liveCtxTags, 0);
+    sib->ctxMdlNamePrmThrows = false;
+}
+
 // Two contexts and two mapping blocks, an entry for every pair: destroying one record (its weak
 // pointers already expired while its destructor runs) takes exactly its own entries along.
 TEST_F(MappingRecordsTest, DestroyingARecordErasesExactlyItsEntries) {

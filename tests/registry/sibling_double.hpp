@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct SiblingDouble {
     std::map<MappingContextType, std::string> ctxMdlNamePrm = {{MappingContextNone, "CtxModel"},
                                                                {MappingContextObserver, "CtxModel"},
                                                                {MappingContextInjector, "CtxModel"}};
+    // getCtxMdlNamePrmName throws std::runtime_error while set.
+    bool ctxMdlNamePrmThrows = false;
     std::map<const VQBlock*, vqsvString> compRefBdNames;
     // Rows loadMappingTable answers for a block; each call makes fresh objects.
     struct StoredRow {
@@ -118,7 +121,10 @@ public:
     }
     ~DoubleCtxTag() override { --SiblingDouble::get().liveCtxTags; }
     MappingContextType getMapCtxType() override { return type_; }
-    const char* getCtxMdlNamePrmName() override { return prmName_.c_str(); }
+    const char* getCtxMdlNamePrmName() override {
+        if (SiblingDouble::get().ctxMdlNamePrmThrows) throw std::runtime_error("no parameter name");
+        return prmName_.c_str();
+    }
     bool acceptsMapBlkType(MappingBlockType type) override {
         SiblingDouble& d = SiblingDouble::get();
         d.acceptQuestions.emplace_back(type_, type);

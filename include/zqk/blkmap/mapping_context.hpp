@@ -54,6 +54,9 @@ public:
     bool deleted;
     bool dialogNeedsRefresh;
     std::weak_ptr<MappingContext> weakPtrCache;  // set by whoever makes the shared record
+
+private:
+    void readContextMdlNameOrDropTag();
 };
 
 }  // namespace zqk::blkmap
