@@ -1,7 +1,7 @@
 // Cost of the registry's containers as they grow: inserting entries, finding
-// them by record pair and by entry ID, and flagging every context dialog for a
-// refresh, for 10 to 100,000 records. Each benchmark reports its complexity fit
-// over the sizes (the "_BigO" and "_RMS" rows) and the cost per entry or record
+// them by record pair and by entry ID, flagging every context dialog for a
+// refresh and changing records of stored rows, for 10 to 100,000 records. Each benchmark reports its
+// complexity fit over the sizes (the "_BigO" and "_RMS" rows) and the cost per entry or record
 // (items_per_second).
 //
 // The records are real: blocks of a stand-in host model, tags from the sibling
@@ -18,6 +18,7 @@
 #include "vq/builder.hpp"
 #include "vq/graph.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_block.hpp"
 #include "zqk/blkmap/hier_element_object.hpp"
 #include "zqk/blkmap/map_blk_tag.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
@@ -130,7 +131,7 @@ void BM_FindByEntryID(benchmark::State& state) {
 BENCHMARK(BM_FindByEntryID)->RangeMultiplier(10)->Range(10, 100000)->Complexity();
 
 // One markContextDialogsForRefresh over n context records: every record passes through the
-// pool's modify, which checks it against all five indices.
+// pool's modify, which compares its five keys before and after the change.
 void BM_MarkContextDialogsForRefresh(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Records records(n, 1);
@@ -140,5 +141,30 @@ void BM_MarkContextDialogsForRefresh(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_MarkContextDialogsForRefresh)->RangeMultiplier(10)->Range(10, 100000)->Complexity();
+
+// Marking n records of stored rows saved, one modify each: the rows of a table whose context
+// model is not loaded, so no record is bound to a block.
+void BM_ModifyUnboundRecords(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    vqhost::resetHost();
+    std::vector<std::shared_ptr<MappingBlock>> records;
+    records.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_shared<MappingBlock>(
+            HierBlock::getOrCreateHierBlock("closed:" + std::to_string(i)), MappingBlockObserverPort);
+        r->weakPtrCache = r;
+        impl().mappingBlockPool.insertMappingBlock(r);
+        records.push_back(std::move(r));
+    }
+    for (auto _ : state)
+        for (const auto& r : records)
+            impl().mappingBlockPool.modify(r.get(), [](MappingBlock& b) { b.saved = true; });
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+    records.clear();
+    BlkMapManager::getInstance()->clearMaps();
+    vqhost::resetHost();
+}
+BENCHMARK(BM_ModifyUnboundRecords)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 
 }  // namespace

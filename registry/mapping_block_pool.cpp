@@ -44,9 +44,16 @@ MappingBlockPool::Range<MappingBlockPool::ByHierElementStr> MappingBlockPool::by
 
 MappingBlockPool::Container::iterator MappingBlockPool::locate(const MappingBlock* record) {
     if (!record) return records_.end();
-    // Found among the records of its block, which are few.
-    auto& byBlock = records_.get<ByBlock>();
-    auto range = byBlock.equal_range(record->mapVQBlk);
+    // Found among the records of its block, which are few. Records bound to no block (every row of
+    // a table whose model is not loaded) are many, so those are found among the records of their
+    // element instead.
+    if (record->mapVQBlk) {
+        auto range = records_.get<ByBlock>().equal_range(record->mapVQBlk);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->get() == record) return records_.project<0>(it);
+        return records_.end();
+    }
+    auto range = records_.get<ByHierElementStr>().equal_range(record->getHierElementStr());
     for (auto it = range.first; it != range.second; ++it)
         if (it->get() == record) return records_.project<0>(it);
     return records_.end();

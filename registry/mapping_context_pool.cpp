@@ -51,9 +51,16 @@ MappingContextPool::Range<MappingContextPool::ByCtxMdlName> MappingContextPool::
 
 MappingContextPool::Container::iterator MappingContextPool::locate(const MappingContext* record) {
     if (!record) return records_.end();
-    // Found among the records of its block, which are few.
-    auto& byBlock = records_.get<ByBlock>();
-    auto range = byBlock.equal_range(record->ctxVQBlk);
+    // Found among the records of its block, which are few. Records bound to no block (every row of
+    // a table whose model is not loaded) are many, so those are found among the records of their
+    // element instead.
+    if (record->ctxVQBlk) {
+        auto range = records_.get<ByBlock>().equal_range(record->ctxVQBlk);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->get() == record) return records_.project<0>(it);
+        return records_.end();
+    }
+    auto range = records_.get<ByHierElementStr>().equal_range(record->getHierElementStr());
     for (auto it = range.first; it != range.second; ++it)
         if (it->get() == record) return records_.project<0>(it);
     return records_.end();

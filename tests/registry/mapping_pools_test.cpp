@@ -137,6 +137,33 @@ TEST_F(MappingPoolsTest, ModifyInsideAGroupOfEqualKeysMovesOnlyTheChangedRecords
     for (const auto& r : recs) EXPECT_TRUE(r->dialogNeedsRefresh);
 }
 
+// Records of stored rows whose model is not loaded share the null block; modify still finds the
+// one it is given, for both pools.
+TEST_F(MappingPoolsTest, ModifyReFilesARecordBoundToNoBlock) {
+    auto& blocks = impl()->mappingBlockPool;
+    std::vector<std::shared_ptr<MappingBlock>> rows;
+    for (int i = 0; i < 3; ++i) {
+        rows.push_back(std::make_shared<MappingBlock>(
+            HierBlock::getOrCreateHierBlock("closed:" + std::to_string(i)), MappingBlockObserverPort));
+        rows.back()->weakPtrCache = rows.back();
+        blocks.insertMappingBlock(rows.back());
+    }
+    ASSERT_EQ(rows[1]->mapVQBlk, nullptr);
+    EXPECT_TRUE(blocks.modify(rows[1].get(), [](MappingBlock& r) { r.mdlName = vqsvString(u"reopened"); }));
+    EXPECT_EQ(recordsIn(blocks.byMdlName(vqsvString(u"reopened"))), (std::set<const void*>{rows[1].get()}));
+    EXPECT_EQ(recordsIn(blocks.byMdlName(vqsvString(u"closed"))),
+              (std::set<const void*>{rows[0].get(), rows[2].get()}));
+
+    VQRootBD& top = vqhost::newModel("top");
+    auto& contexts = impl()->mappingContextPool;
+    auto ctx = contexts.createMappingContext(&addObserverRef(top.getRootGraph(), "o", "ctxA"),
+                                             MappingContextObserver);
+    contexts.modify(ctx.get(), [](MappingContext& r) { r.ctxVQBlk = nullptr; });
+    EXPECT_TRUE(contexts.modify(ctx.get(), [](MappingContext& r) { r.ctxMdlName = vqsvString(u"ctxB"); }));
+    EXPECT_EQ(recordsIn(contexts.byCtxMdlName(vqsvString(u"ctxB"))), (std::set<const void*>{ctx.get()}));
+    EXPECT_EQ(recordsIn(contexts.byBlock(nullptr)), (std::set<const void*>{ctx.get()}));
+}
+
 // A walk that moves many records between context model names at once: afterwards every name
 // finds exactly the records that hold it.
 TEST_F(MappingPoolsTest, AWalkThatChangesManyKeysLeavesEveryLookUpRight) {
