@@ -18,7 +18,11 @@ void vqGraph::destroyAllBlocks() {
     while (!owned_.empty()) {
         std::unique_ptr<VQBlock> b = std::move(owned_.back());
         owned_.pop_back();
-        order_.erase(std::remove(order_.begin(), order_.end(), b.get()), order_.end());
+        // Both lists grow at their ends together, so the block is normally last in both.
+        if (!order_.empty() && order_.back() == b.get())
+            order_.pop_back();
+        else
+            order_.erase(std::remove(order_.begin(), order_.end(), b.get()), order_.end());
         b->platform_.ownerGraph_ = nullptr;
         // Before the block goes: a look-up made while it is torn down must not meet it.
         vqhost::detail::invalidateQIDIndex(bd_);
