@@ -7,6 +7,7 @@
 #include "registry_fixture.hpp"
 #include "vq/builder.hpp"
 #include "vq/loader.hpp"
+#include "zqk/blkmap/hier_element_object.hpp"
 
 namespace zqk::blkmap::test {
 namespace {
@@ -67,6 +68,34 @@ TEST_F(CreatorLoadingTest, ClearMapsForgetsTheCreatorAndItsTagsStayUsable) {
     // The earlier creator was not destroyed: its tag still answers.
     EXPECT_TRUE(early->acceptsMapBlkType(MappingBlockObserverPort));
     EXPECT_STREQ(early->getCtxMdlNamePrmName(), "CtxModel");
+}
+
+// A mapping-block record made while the library could not be loaded has no tag to redraw it with,
+// even when its context (made earlier, with a tag) is open: only the record with a tag is redrawn.
+TEST_F(CreatorLoadingTest, ARecordWithoutATagIsNotRedrawn) {
+    VQRootBD& top = vqhost::newModel("top");
+    VQRootBD& ctxMdl = vqhost::newModel("ctxModel");
+    auto& blocks = impl()->mappingBlockPool;
+    auto ctx = impl()->mappingContextPool.createMappingContext(
+        &addObserverRef(top.getRootGraph(), "o", "ctxModel"), MappingContextObserver);
+    auto tagged =
+        blocks.createMappingBlock(&addObserverPort(ctxMdl.getRootGraph(), "p1"), MappingBlockObserverPort);
+    manager()->clearMaps();  // forgets the creator; the records live on through this test
+    vqhost::failLibraryLoad(kBlkMapUtilCoreLibraryName, true);
+    auto untagged =
+        blocks.createMappingBlock(&addObserverPort(ctxMdl.getRootGraph(), "p2"), MappingBlockObserverPort);
+    ASSERT_EQ(untagged->tag, nullptr);
+
+    ctxMdl.activeContextBlock = ctx->ctxVQBlk;
+    for (const auto& blk : {tagged, untagged}) {
+        BlkMapEntry e(ctx, blk, new HierElementObject(MappableObjTypeUnknown));
+        const BlkMapEntry* in = impl()->entryTable.insertEntry(&e);
+        ASSERT_NE(in, nullptr);
+        impl()->refreshEntryBlockAppearance(*in);
+    }
+    ASSERT_EQ(sib->refreshes.size(), 1u);
+    EXPECT_EQ(sib->refreshes[0].block, tagged->mapVQBlk);
+    ctxMdl.activeContextBlock = nullptr;
 }
 
 // The stand-in library on disk, found beside the plug-in by its bare file name.
