@@ -18,10 +18,11 @@ enum TableField : int { FieldMapBlk = 0, FieldMapBlkType = 1, FieldMapObj = 2, F
 const char* const kTableFieldNames[] = {"MapBlk", "MapBlkType", "MapObj", "MapObjType"};
 constexpr int kTableFieldCount = 4;
 
-// Name of the model that holds the context block: the design model its objects map into.
+// Name of the model that holds the context block: the design model its objects map into. In
+// UTF-8, as element strings carry model names.
 std::string designModelName(const VQBlock* ctxBlock) {
     const VQRootBD* bd = ctxBlock->getPlatformInfo().getGrBlockDiagram();
-    return bd ? bd->getName().str8() : std::string();
+    return bd ? xqs::string::cvt_ustring_string(bd->getName().ustr(), false) : std::string();
 }
 
 std::string contextModelName(const VQBlock* ctxBlock, const char* prmName) {

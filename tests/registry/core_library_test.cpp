@@ -235,6 +235,19 @@ TEST_F(StoredTableTest, ATableFollowsBothModelsWhenTheyAreRenamed) {
               std::vector<std::string>{"OPT|top2" + gainQID.substr(gainQID.find(':')) + "|1"});
 }
 
+// Element strings carry model names as UTF-8, also names beyond ASCII.
+TEST_F(StoredTableTest, ATableFollowsADesignModelWithANameBeyondAscii) {
+    storeTwoRows();
+    for (const std::u16string name : {u"t\u00f4p", u"\u6a21\u578b"}) {
+        top->rename(vqsvString(name));
+        Rows rows = load(obs);
+        ASSERT_EQ(rows.objects.size(), 2u);
+        EXPECT_EQ(elementStrs(rows.objects[0].get()),
+                  std::vector<std::string>{"OPT|" + xqs::string::cvt_ustring_string(name) +
+                                           gainQID.substr(gainQID.find(':')) + "|1"});
+    }
+}
+
 TEST_F(StoredTableTest, ATableIsSavedWithTheModel) {
     storeTwoRows();
     vqhost::saveModel(top);
