@@ -185,8 +185,19 @@ TEST_F(ManagerTest, DialogFlagsAndDeletionAreReadPerBlock) {
     manager()->setMappingContextDialogNeedsRefreshFlag(c->ctxVQBlk, false);
     EXPECT_FALSE(manager()->getMappingContextDialogNeedsRefreshFlag(c->ctxVQBlk));
 
-    c->deleted = second->deleted = true;
+    // Of two records of one block, the one met first in the pool's order answers.
+    MappingContext* first = nullptr;
+    for (const auto& r : impl()->mappingContextPool.records())
+        if (!first && r->ctxVQBlk == c->ctxVQBlk) first = r.get();
+    first->dialogNeedsRefresh = true;
+    first->deleted = true;
+    EXPECT_TRUE(manager()->getMappingContextDialogNeedsRefreshFlag(c->ctxVQBlk));
     EXPECT_TRUE(manager()->mappingCtxDeleted(c->ctxVQBlk));
+    first->dialogNeedsRefresh = first->deleted = false;
+    MappingContext* later = first == c.get() ? second.get() : c.get();
+    later->dialogNeedsRefresh = later->deleted = true;
+    EXPECT_FALSE(manager()->getMappingContextDialogNeedsRefreshFlag(c->ctxVQBlk));
+    EXPECT_FALSE(manager()->mappingCtxDeleted(c->ctxVQBlk));
 }
 
 TEST_F(ManagerTest, TheActiveModelNameNeedsTheContextModelOpenInThisBlock) {
