@@ -2,6 +2,8 @@
 // forgotten (not destroyed) by clearMaps; and what the registry does without it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "registry_fixture.hpp"
@@ -96,6 +98,39 @@ TEST_F(CreatorLoadingTest, ARecordWithoutATagIsNotRedrawn) {
     ASSERT_EQ(sib->refreshes.size(), 1u);
     EXPECT_EQ(sib->refreshes[0].block, tagged->mapVQBlk);
     ctxMdl.activeContextBlock = nullptr;
+}
+
+// The sibling library calls the interfaces by slot, so their order is part of the binary interface:
+// two destructor slots, then the operations in a fixed order. Read from pointers to virtual
+// members, which the Itanium C++ ABI represents as one plus the byte offset of the slot.
+template <class C, class F>
+std::ptrdiff_t slotOf(F C::*member) {
+    struct Rep {
+        std::ptrdiff_t ptr;
+        std::ptrdiff_t adj;
+    };
+    static_assert(sizeof(member) == sizeof(Rep));
+    Rep rep;
+    std::memcpy(&rep, &member, sizeof rep);
+    return (rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+TEST(SiblingInterfaceTest, OperationsKeepTheirSlots) {
+    EXPECT_EQ(slotOf(&BlkMapUtilCreator::createMapBlkTag), 2);
+    EXPECT_EQ(slotOf(&BlkMapUtilCreator::createMapCtxTag), 3);
+    EXPECT_EQ(slotOf(&BlkMapUtilCreator::getCompRefBdNameForMdlRefBlk), 4);
+    EXPECT_EQ(slotOf(&MapBlkTag::getMapBlkType), 2);
+    EXPECT_EQ(slotOf(&MapBlkTag::createDefaultMappableObject), 3);
+    EXPECT_EQ(slotOf(&MapBlkTag::refreshBlockAppearance), 4);
+    EXPECT_EQ(slotOf(&MapBlkTag::updateForSignalNameChange), 5);
+    EXPECT_EQ(slotOf(&MapCtxTag::getMapCtxType), 2);
+    EXPECT_EQ(slotOf(&MapCtxTag::getCtxMdlNamePrmName), 3);
+    EXPECT_EQ(slotOf(&MapCtxTag::acceptsMapBlkType), 4);
+    EXPECT_EQ(slotOf(&MapCtxTag::loadMappingTable), 5);
+    EXPECT_EQ(slotOf(&MapCtxTag::storeMappingTable), 6);
+    EXPECT_EQ(slotOf(&MapCtxTag::createMapCtxBlkAdditionChecker), 7);
+    EXPECT_EQ(slotOf(&MapCtxTag::createCtxMdlPreLoadChecker), 8);
+    EXPECT_EQ(slotOf(&MapCtxTag::createMdlCtxSwitchChecker), 9);
 }
 
 // The stand-in library on disk, found beside the plug-in by its bare file name.
