@@ -11,6 +11,13 @@
 
 namespace zqk::blkmap {
 
+namespace {
+bool hasOwner(const std::weak_ptr<MappingBlock>& w) {
+    const std::weak_ptr<MappingBlock> none;
+    return w.owner_before(none) || none.owner_before(w);
+}
+}  // namespace
+
 MappingBlock::MappingBlock(const std::shared_ptr<HierElement>& element, MappingBlockType type)
     : rootBD(nullptr),
       rootGraph(nullptr),
@@ -70,9 +77,12 @@ MappingBlock::MappingBlock(vqGraph* graph, VQBlock* block, MappingBlockType type
       saved(false) {}
 
 MappingBlock::~MappingBlock() {
-    // The pool's last share is gone, so weakPtrCache has expired; the entry table finds the
-    // entries by owner all the same.
-    BlkMapManager::getInstance()->removeMappingBlock(weakPtrCache);
+    // The last share is gone, so the self pointers have expired; the entry table finds the
+    // entries by owner all the same. The shared owner's own pointer is used, so a record whose
+    // weakPtrCache was never set still takes its entries with it.
+    std::weak_ptr<MappingBlock> self = weak_from_this();
+    if (!hasOwner(self)) self = weakPtrCache;
+    if (hasOwner(self)) BlkMapManager::getInstance()->removeMappingBlock(self);
     delete tag;
     tag = nullptr;
 }

@@ -11,6 +11,13 @@
 
 namespace zqk::blkmap {
 
+namespace {
+bool hasOwner(const std::weak_ptr<MappingContext>& w) {
+    const std::weak_ptr<MappingContext> none;
+    return w.owner_before(none) || none.owner_before(w);
+}
+}  // namespace
+
 MappingContext::MappingContext(VQBlock* block, MappingContextType type)
     : rootBD(block->getPlatformInfo().getGrBlockDiagram()),
       rootGraph(rootBD ? rootBD->getRootGraph() : nullptr),
@@ -50,9 +57,12 @@ void MappingContext::readContextMdlNameOrDropTag() {
 }
 
 MappingContext::~MappingContext() {
-    // The pool's last share is gone, so weakPtrCache has expired; the entry table finds the
-    // entries by owner all the same.
-    BlkMapManager::getInstance()->removeMappingContext(weakPtrCache);
+    // The last share is gone, so the self pointers have expired; the entry table finds the
+    // entries by owner all the same. The shared owner's own pointer is used, so a record whose
+    // weakPtrCache was never set still takes its entries with it.
+    std::weak_ptr<MappingContext> self = weak_from_this();
+    if (!hasOwner(self)) self = weakPtrCache;
+    if (hasOwner(self)) BlkMapManager::getInstance()->removeMappingContext(self);
     delete tag;
     tag = nullptr;
 }

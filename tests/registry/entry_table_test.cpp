@@ -164,5 +164,25 @@ TEST_F(EntryTableTest, ErasingByRecordTakesOnlyThatRecordsEntries) {
     EXPECT_EQ(table().entries().begin()->MapBlk.lock(), blks[1]);
 }
 
+// Records made by hand as shared objects, never given their self pointer, still take
+// their entries with them: an entry must not outlive either record.
+TEST_F(EntryTableTest, RecordsWithoutASelfPointerStillEraseTheirEntriesWhenTheyDie) {
+    VQRootBD& ctxMdl = *vqBlockDiagramSet::nameToBlockDiagram(std::string("ctxModel"));
+    auto loneBlk = std::make_shared<MappingBlock>(&addObserverPort(ctxMdl.getRootGraph(), "lone"),
+                                                  MappingBlockObserverPort);
+    auto loneCtx = std::make_shared<MappingContext>(ctxs[0]->ctxVQBlk, MappingContextObserver);
+    {
+        BlkMapEntry e(ctxs[0], loneBlk, objectFor("top:1"));
+        ASSERT_NE(table().insertEntry(&e), nullptr);
+        BlkMapEntry f(loneCtx, blks[0], objectFor("top:1"));
+        ASSERT_NE(table().insertEntry(&f), nullptr);
+    }
+    ASSERT_EQ(table().size(), 2u);
+    loneBlk.reset();
+    EXPECT_EQ(table().size(), 1u);
+    loneCtx.reset();
+    EXPECT_EQ(table().size(), 0u);
+}
+
 }  // namespace
 }  // namespace zqk::blkmap::test

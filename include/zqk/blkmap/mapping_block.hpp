@@ -26,7 +26,7 @@ namespace zqk::blkmap {
 class HierElement;
 class MapBlkTag;
 
-class MappingBlock {
+class MappingBlock : public std::enable_shared_from_this<MappingBlock> {
 public:
     // For a row of a stored mapping table: the record is bound to the block when the element's
     // model is loaded and holds the block, and is deleted (unbound) otherwise. Never saved.

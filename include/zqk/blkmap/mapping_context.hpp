@@ -26,7 +26,7 @@ namespace zqk::blkmap {
 class HierElement;
 class MapCtxTag;
 
-class MappingContext {
+class MappingContext : public std::enable_shared_from_this<MappingContext> {
 public:
     // For a live context block, in whatever diagram holds it (none: no model).
     MappingContext(VQBlock* block, MappingContextType type);
