@@ -27,13 +27,14 @@ MappingBlock::MappingBlock(const std::shared_ptr<HierElement>& element, MappingB
       tag(nullptr),
       deleted(true),
       saved(false) {
-    tag = BlkMapManager::getInstance()->createMapBlkTag(type);
     rootBD = vqBlockDiagramSet::nameToBlockDiagram(mdlName);
     if (rootBD) {
         rootGraph = rootBD->getRootGraph();
         mapVQBlk = sharedutils::getBlockFromFullQID(element->getBlockNodeStr());
         deleted = mapVQBlk == nullptr;
     }
+    // Last, so no failure of the look-ups can leave the tag behind.
+    tag = BlkMapManager::getInstance()->createMapBlkTag(type);
 }
 
 MappingBlock::MappingBlock(const vqsvString& modelName, const std::string& fullQID, MappingBlockType type)
@@ -45,13 +46,14 @@ MappingBlock::MappingBlock(const vqsvString& modelName, const std::string& fullQ
       tag(nullptr),
       deleted(true),
       saved(false) {
-    tag = BlkMapManager::getInstance()->createMapBlkTag(type);
     rootBD = vqBlockDiagramSet::nameToBlockDiagram(mdlName);
     if (rootBD) {
         rootGraph = rootBD->getRootGraph();
         mapVQBlk = sharedutils::getBlockFromFullQID(fullQID);
         deleted = mapVQBlk == nullptr;
     }
+    // Last, so no failure of the look-ups can leave the tag behind.
+    tag = BlkMapManager::getInstance()->createMapBlkTag(type);
 }
 
 MappingBlock::MappingBlock(VQBlock* block, MappingBlockType type)
