@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "element/stored_table.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "vq/array.hpp"
 #include "vq/builder.hpp"
@@ -27,6 +28,8 @@
 
 namespace zqk::blkmap {
 namespace {
+
+using test::storedElementTable;
 
 using namespace sharedutils;
 using ElementPtr = std::shared_ptr<HierElement>;
@@ -59,18 +62,6 @@ protected:
 std::string field(const wqArray_tag* a, std::size_t row, int f) {
     const char* text = wqArrayToString(wqGetFieldByNumber(a, row, f));
     return text ? text : "<not text>";
-}
-
-matrix::unique_array table(const std::vector<std::vector<const char*>>& rows) {
-    static const char* const names[] = {"Type", "BlockNodeStr", "Spec"};
-    matrix::unique_array t(vqu::WqArrayUtil::SafeCreateStructMatrix(rows.size(), 1, 3, names));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (int f = 0; f < 3; ++f) {
-            const char* text = rows[i][f];
-            wqSetFieldByNumber(t.get(), i, f, text ? wqCreateString(text) : wqCreateDoubleScalar(1));
-        }
-    }
-    return t;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,7 +199,7 @@ TEST_F(ElementArrayFormTest, RawReaderPutsTheModelNameBackAndReadsTheEmptyTextAs
     };
     for (const auto& [text, bns] : cases) {
         SCOPED_TRACE(text);
-        auto t = table({{"Model", text, ""}, {"Block", text, ""}});
+        auto t = storedElementTable({{"Model", text, ""}, {"Block", text, ""}});
         std::vector<ElementPtr> read = constructHierElementFromWqArrayRawBlockNodeStr(t.get(), "top");
         ASSERT_EQ(read.size(), 2u);
         EXPECT_EQ(read[0], HierModel::getOrCreateHierModel(bns));
@@ -250,7 +241,7 @@ TEST_F(ElementArrayFormTest, RowsReadToTheElementTheirTypeNames) {
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(std::string(c.row[0]) + " " + c.row[1] + " " + c.row[2]);
-        auto t = table({c.row});
+        auto t = storedElementTable({c.row});
         std::vector<ElementPtr> read = constructHierElementFromWqArray(t.get());
         ASSERT_EQ(read.size(), 1u);
         if (c.fullStr.empty()) {
@@ -260,7 +251,7 @@ TEST_F(ElementArrayFormTest, RowsReadToTheElementTheirTypeNames) {
             EXPECT_EQ(read[0]->getHierElementStr(), c.fullStr);
         }
     }
-    auto outport = constructHierElementFromWqArray(table({{"Outport", "top:5", "|0"}}).get());
+    auto outport = constructHierElementFromWqArray(storedElementTable({{"Outport", "top:5", "|0"}}).get());
     EXPECT_EQ(dynamic_cast<const HierOutport&>(*outport.at(0)).getMappedPortIndex(), -1);
 }
 
@@ -268,7 +259,7 @@ TEST_F(ElementArrayFormTest, BadRowsThrowAndLeaveThePoolsAsTheyWere) {
     ElementPtr held = HierBlock::getOrCreateHierBlock("top:1");
     const std::set<std::string> before = pooledStrings();
     auto expectThrows = [&](const std::vector<std::vector<const char*>>& rows, auto tag) {
-        auto t = table(rows);
+        auto t = storedElementTable(rows);
         EXPECT_THROW(constructHierElementFromWqArray(t.get()), decltype(tag));
         EXPECT_THROW(constructHierElementFromWqArrayRawBlockNodeStr(t.get(), "top"), decltype(tag));
         EXPECT_EQ(pooledStrings(), before);

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "element/stored_table.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "vq/array.hpp"
 #include "vq/builder.hpp"
@@ -26,6 +27,8 @@
 
 namespace zqk::blkmap {
 namespace {
+
+using test::storedElementTable;
 
 using ElementPtr = std::shared_ptr<HierElement>;
 constexpr MappableObjType kType = static_cast<MappableObjType>(3);
@@ -56,20 +59,6 @@ protected:
 
 bool lists(const ElementPtr& e, const MappableObject* obj) {
     return e->getMapObjCache().count(const_cast<MappableObject*>(obj)) != 0;
-}
-
-// A stored table, one row per (type, block node string, spec); a null text leaves the field
-// holding a non-text (double) array.
-matrix::unique_array table(const std::vector<std::vector<const char*>>& rows) {
-    static const char* const names[] = {"Type", "BlockNodeStr", "Spec"};
-    matrix::unique_array t(vqu::WqArrayUtil::SafeCreateStructMatrix(rows.size(), 1, 3, names));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (int f = 0; f < 3; ++f) {
-            const char* text = rows[i][f];
-            wqSetFieldByNumber(t.get(), i, f, text ? wqCreateString(text) : wqCreateDoubleScalar(1));
-        }
-    }
-    return t;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,7 +153,7 @@ TEST_F(MappableObjectTest, ThePlainObjectHasNoHostArrayForm) {
     ElementPtr a = HierBlock::getOrCreateHierBlock("top:5");
     MappableObject obj(kType, a);
     EXPECT_EQ(obj.constructWqArray(false), nullptr);
-    auto t = table({{"Block", "top:8", ""}});
+    auto t = storedElementTable({{"Block", "top:8", ""}});
     obj.loadFromWqArray(t.get());
     obj.loadFromWqArrayRawBlockNodeStr(t.get(), "top");
     EXPECT_EQ(obj.getHierElements(), std::vector<ElementPtr>{a});
@@ -182,7 +171,8 @@ TEST_F(MappableObjectTest, LoadingRegistersWithExactlyTheNewElements) {
         std::unique_ptr<HierElementObject> obj(source.clone(!registeredBefore));
         EXPECT_EQ(lists(old, obj.get()), registeredBefore);
 
-        auto t = table({{"Block", "top:5:9", ""}, {"Outport", "top:5:9", "|2"}, {"Block", "top:5:9", ""}});
+        auto t = storedElementTable(
+            {{"Block", "top:5:9", ""}, {"Outport", "top:5:9", "|2"}, {"Block", "top:5:9", ""}});
         obj->loadFromWqArray(t.get());
         ASSERT_EQ(obj->getNumHierElements(), 3u);
         ElementPtr block = HierBlock::getOrCreateHierBlock("top:5:9");
@@ -192,7 +182,7 @@ TEST_F(MappableObjectTest, LoadingRegistersWithExactlyTheNewElements) {
         EXPECT_TRUE(lists(block, obj.get()));
         EXPECT_TRUE(lists(port, obj.get()));
 
-        auto stripped = table({{"Model", "", ""}, {"Block", "5", ""}});
+        auto stripped = storedElementTable({{"Model", "", ""}, {"Block", "5", ""}});
         obj->loadFromWqArrayRawBlockNodeStr(stripped.get(), "top");
         ElementPtr model = HierModel::getOrCreateHierModel("top");
         ElementPtr five = HierBlock::getOrCreateHierBlock("top:5");
@@ -209,7 +199,7 @@ TEST_F(MappableObjectTest, LoadingRegistersWithExactlyTheNewElements) {
 
 TEST_F(MappableObjectTest, AnArrayWithoutRowsLeavesAnEmptyList) {
     HierElementObject obj(kType);
-    auto t = table({});
+    auto t = storedElementTable({});
     obj.loadFromWqArray(t.get());
     EXPECT_EQ(obj.getNumHierElements(), 0u);
     EXPECT_EQ(obj.getHierElement(), nullptr);
@@ -255,7 +245,7 @@ TEST_F(MappableObjectTest, ARefusedTableLeavesListRegistrationsAndPoolsAsTheyWer
     const std::set<std::string> before = pooledStrings();
     for (const BadTable& c : cases) {
         SCOPED_TRACE(c.label);
-        auto t = table(c.rows);
+        auto t = storedElementTable(c.rows);
         c.expectThrow([&] { obj->loadFromWqArray(t.get()); });
         c.expectThrow([&] { obj->loadFromWqArrayRawBlockNodeStr(t.get(), "top"); });
         EXPECT_EQ(obj->getHierElements(), std::vector<ElementPtr>{held});
@@ -266,7 +256,7 @@ TEST_F(MappableObjectTest, ARefusedTableLeavesListRegistrationsAndPoolsAsTheyWer
 
 TEST_F(MappableObjectTest, AnUnknownTypeNameLoadsTheDefaultElement) {
     HierElementObject obj(kType, HierBlock::getOrCreateHierBlock("top:5"));
-    auto t = table({{"Chart", "top:5", "|1"}, {"block", "top:5", ""}});
+    auto t = storedElementTable({{"Chart", "top:5", "|1"}, {"block", "top:5", ""}});
     obj.loadFromWqArray(t.get());
     ElementPtr deflt = HierElement::getOrCreateHierElement();
     EXPECT_EQ(obj.getHierElements(), (std::vector<ElementPtr>{deflt, deflt}));
