@@ -400,13 +400,29 @@ TEST_F(HostModelTest, BlockVectorConstructorWithAModelGivesOneModelNode) {
     EXPECT_TRUE(manager()->isBlockNodeMapEmpty());
 }
 
-TEST_F(HostModelTest, BlockVectorConstructorWithoutObjectReadsNothingThroughIt) {
-    HierElement none(std::vector<VQBlock*>{}, nullptr);
-    EXPECT_TRUE(none.getBlockNodes().empty());
-    HierElement pathOnly(std::vector<VQBlock*>{mdlRef5}, nullptr);
-    ASSERT_GE(pathOnly.getBlockNodes().size(), 1u);
-    EXPECT_EQ(pathOnly.getBlockNodes()[0]->getBlockNodeStr(), "top:5");
-    EXPECT_EQ(pathOnly.getBlockNodeStr().rfind("top:5", 0), 0u);
+// A host object that is neither a model nor a block.
+class NeitherModelNorBlock : public VQSVQZObjectBase {
+public:
+    int getObjectTypeId() const override { return 3; }
+};
+
+TEST_F(HostModelTest, BlockVectorConstructorWithoutModelOrBlockMakesNoObjectNode) {
+    // No node stands for a missing object, and the path's last "|" goes with it.
+    const NeitherModelNorBlock stranger;
+    for (const VQSVQZObjectBase* obj :
+         {static_cast<const VQSVQZObjectBase*>(nullptr), static_cast<const VQSVQZObjectBase*>(&stranger)}) {
+        SCOPED_TRACE(obj ? "neither model nor block" : "no object");
+        HierElement none(std::vector<VQBlock*>{}, obj);
+        EXPECT_EQ(none.getBlockNodeStr(), "");
+        EXPECT_TRUE(none.getBlockNodes().empty());
+
+        HierElement pathOnly(std::vector<VQBlock*>{sub6, mdlRef5}, obj);
+        EXPECT_EQ(pathOnly.getBlockNodeStr(), "top:6|top:5");
+        EXPECT_EQ(nodeStrs(pathOnly), (std::vector<std::string>{"top:6", "top:5"}));
+        EXPECT_EQ(nodeKinds(pathOnly), (std::vector<BlockNodeKind>{B, B}));
+        EXPECT_EQ(pathOnly.getBlockNodes()[1]->getVQObj(), mdlRef5);
+    }
+    EXPECT_TRUE(manager()->isBlockNodeMapEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -471,6 +487,7 @@ TEST_F(HostModelTest, OutermostLoadedBlockStr) {
         {"crossing into a model the block does not reference", "top:5|other:7", 1, "top:5"},
         {"from the model node after a crossing", "top:5|ref:7:3", 2, "ref:7"},
         {"next block not loaded", "top:42", 0, "top"},
+        {"a model node followed by a model node", "top|ref:7", 0, "top"},
         {"next block not loaded, from a block", "top:6:42", 1, "top:6"},
         {"from the last node", "top:5|ref:7:3", 4, "ref:7:3"},
     };
