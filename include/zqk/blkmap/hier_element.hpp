@@ -28,7 +28,9 @@ public:
     // The default element: empty path, full string "UNK|".
     HierElement();
     explicit HierElement(const std::string& blockNodeStr);
-    // From live host objects: one unpooled node per path block and one for obj.
+    // From live host objects: one unpooled node per path block and one for obj. An obj that is
+    // neither a model nor a block (or null) gets no node, and the string then ends with the last
+    // path block's full QID rather than a "|".
     HierElement(const std::vector<VQBlock*>& path, const VQSVQZObjectBase* obj);
     // Shares the nodes and copies the cache; the copy is neither pooled nor listed in its nodes.
     HierElement(const HierElement& other);
@@ -45,9 +47,13 @@ public:
     const std::string& getBlockNodeStr() const { return blockNodeStr; }
     const std::vector<std::shared_ptr<BlockNode>>& getBlockNodes() const { return blockNodes; }
     // Appends the node list of blockNodeStr to nodes, each node taken from the pool.
-    void initializeBlockNodes(std::vector<std::shared_ptr<BlockNode>>& nodes, const std::string& blockNodeStr);
+    void initializeBlockNodes(std::vector<std::shared_ptr<BlockNode>>& nodes,
+                              const std::string& blockNodeStr);
 
     std::shared_ptr<HierElement> getSPtrFromSelf() const { return weakPtrCache.lock(); }
+    // Whether the element pool made this element (it has a self pointer and is listed in its
+    // nodes). It stays true after the pool was emptied, and for an element made under a full string
+    // that was already taken: whether the pool holds it now is the pool's own look-up by identity.
     bool isPooled() const { return hasSelfPtr; }
 
     const std::set<MappableObject*>& getMapObjCache() const { return mapObjCache; }
@@ -63,7 +69,8 @@ public:
     std::shared_ptr<BlockNode> getNextNodeInLocalModel(const std::shared_ptr<const BlockNode>& node) const;
     VQBlock* getBlockFromMdlNameAndQID(const vqsvString& modelName, const std::string& fullQID) const;
     std::string getOutermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node) const;
-    std::string getInnermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node, bool stopAtMdlRef) const;
+    std::string getInnermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node,
+                                           bool stopAtMdlRef) const;
 
     // Whether a block of the local segment lies in the graph that holds blk.
     bool isWithinMappableArea(const VQBlock* blk) const;
