@@ -1,0 +1,227 @@
+// The body both registry record pools share: a pool owns shared records in a
+// multi-index container, finds them by block, model name, root graph and
+// element string (and by whatever other keys a record type adds), and changes
+// and drops them without leaving a record filed under stale keys.
+//
+// A record type brings traits that derive from RecordPoolTags<RecordT> and give:
+//   Container               RecordContainer<RecordT, block member, extra indices...>
+//   block                   the record's member that holds its block
+//   keysOf(const RecordT&)  every key the record is filed under, comparable with ==
+#pragma once
+
+#include <boost/functional/hash.hpp>
+#include <boost/multi_index/hashed_index.hpp>
+#include <boost/multi_index/mem_fun.hpp>
+#include <boost/multi_index/member.hpp>
+#include <boost/multi_index/tag.hpp>
+#include <boost/multi_index_container.hpp>
+#include <boost/range/iterator_range.hpp>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vq/string.hpp"
+
+class VQBlock;
+class vqGraph;
+
+namespace zqk::blkmap {
+
+class HierElement;
+
+// The tags of the indices every pool has; each record type gets its own.
+template <class RecordT>
+struct RecordPoolTags {
+    struct ByBlock {};
+    struct ByMdlName {};
+    struct ByRootGraph {};
+    struct ByHierElementStr {};
+};
+
+// By block, model name and root graph, then the Extra indices, then by element string. The first
+// index (by block) gives the order of a walk over the records.
+template <class RecordT, VQBlock* RecordT::*Block, class... Extra>
+using RecordContainer = boost::multi_index_container<
+    std::shared_ptr<RecordT>,
+    boost::multi_index::indexed_by<
+        boost::multi_index::hashed_non_unique<
+            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByBlock>,
+            boost::multi_index::member<RecordT, VQBlock*, Block>>,
+        boost::multi_index::hashed_non_unique<
+            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByMdlName>,
+            boost::multi_index::member<RecordT, vqsvString, &RecordT::mdlName>, boost::hash<vqsvString>>,
+        boost::multi_index::hashed_non_unique<
+            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByRootGraph>,
+            boost::multi_index::member<RecordT, vqGraph*, &RecordT::rootGraph>>,
+        Extra...,
+        boost::multi_index::hashed_non_unique<
+            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByHierElementStr>,
+            boost::multi_index::const_mem_fun<RecordT, std::string, &RecordT::getHierElementStr>>>>;
+
+template <class RecordT, class Traits>
+class RecordPool {
+public:
+    using ByBlock = typename Traits::ByBlock;
+    using ByMdlName = typename Traits::ByMdlName;
+    using ByRootGraph = typename Traits::ByRootGraph;
+    using ByHierElementStr = typename Traits::ByHierElementStr;
+
+    using Record = std::shared_ptr<RecordT>;
+    using Container = typename Traits::Container;
+    template <class Tag>
+    using Range = boost::iterator_range<typename Container::template index<Tag>::type::const_iterator>;
+
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+
+    Range<ByBlock> byBlock(const VQBlock* block) const { return range<ByBlock>(const_cast<VQBlock*>(block)); }
+    Range<ByMdlName> byMdlName(const vqsvString& mdlName) const { return range<ByMdlName>(mdlName); }
+    Range<ByRootGraph> byRootGraph(const vqGraph* rootGraph) const {
+        return range<ByRootGraph>(const_cast<vqGraph*>(rootGraph));
+    }
+    Range<ByHierElementStr> byHierElementStr(const std::string& hierElementStr) const {
+        return range<ByHierElementStr>(hierElementStr);
+    }
+
+    // Applies change to the record and files it again under its new keys. A record that is not
+    // pooled is changed all the same; answers whether it was pooled. A change that leaves every key
+    // as it was (a flag) costs no re-filing, which would walk every record sharing a key.
+    template <class F>
+    bool modify(RecordT* record, F&& change);
+
+    // Dropping the pool's share destroys a record that nothing else holds; its destructor erases
+    // its entries. erase answers whether the record was pooled.
+    bool erase(const RecordT* record);
+    void clear();
+
+    // All records, in the order of the first index (hash order).
+    const Container& records() const { return records_; }
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+
+protected:
+    ~RecordPool() = default;
+
+    template <class Tag, class Key>
+    Range<Tag> range(const Key& key) const {
+        auto found = records_.template get<Tag>().equal_range(key);
+        return {found.first, found.second};
+    }
+    // The first record whose block is the block; empty when none.
+    Record findByBlock(const VQBlock* block) const {
+        auto& byBlock = records_.template get<ByBlock>();
+        auto it = byBlock.find(const_cast<VQBlock*>(block));
+        return it == byBlock.end() ? Record() : *it;
+    }
+    void insert(const Record& record) { records_.insert(record); }
+    // Makes the record for a live block (one allocation with its control block), points its weak
+    // self pointer at it, pools and answers it.
+    template <class Type>
+    Record create(VQBlock* block, Type type) {
+        Record record = std::make_shared<RecordT>(block, type);
+        record->weakPtrCache = record;
+        insert(record);
+        return record;
+    }
+
+    // modify for every pooled record, in the pool's order as it stood before the walk, so each
+    // record is changed exactly once.
+    template <class F>
+    void modifyEach(F&& change);
+
+private:
+    typename Container::iterator locate(const RecordT* record);
+    template <class Tag, class Key>
+    typename Container::iterator locateAmong(const Key& key, const RecordT* record);
+    // Applies change; whether a key changed.
+    template <class F>
+    static bool changeKeys(RecordT& record, F& change);
+
+    Container records_;
+};
+
+template <class RecordT, class Traits>
+template <class F>
+bool RecordPool<RecordT, Traits>::modify(RecordT* record, F&& change) {
+    auto it = locate(record);
+    if (it == records_.end()) {
+        change(*record);
+        return false;
+    }
+    // The indices unlink a node by position, not by key, so filing after the change is sound.
+    if (changeKeys(*record, change)) records_.modify(it, [](Record&) {});
+    return true;
+}
+
+template <class RecordT, class Traits>
+template <class F>
+bool RecordPool<RecordT, Traits>::changeKeys(RecordT& record, F& change) {
+    // Held through the comparison: were the old element to die in the change, a new one could be
+    // made at its address and pass for it.
+    const std::shared_ptr<const HierElement> held = record.hierElement;
+    const auto before = Traits::keysOf(record);
+    change(record);
+    return !(Traits::keysOf(record) == before);
+}
+
+template <class RecordT, class Traits>
+template <class F>
+void RecordPool<RecordT, Traits>::modifyEach(F&& change) {
+    // Each record is re-filed right after its own change, while every other one is still filed
+    // where its keys say: re-filing one record among several stale ones breaks the hashed groups.
+    // A re-filed record may move ahead in the order, so from the first re-filing on the walk goes
+    // over the positions that were still ahead of it.
+    for (auto it = records_.begin(); it != records_.end(); ++it) {
+        if (!changeKeys(**it, change)) continue;
+        std::vector<typename Container::iterator> ahead;
+        for (auto next = std::next(it); next != records_.end(); ++next) ahead.push_back(next);
+        records_.modify(it, [](Record&) {});
+        for (auto next : ahead)
+            if (changeKeys(**next, change)) records_.modify(next, [](Record&) {});
+        return;
+    }
+}
+
+template <class RecordT, class Traits>
+typename RecordPool<RecordT, Traits>::Container::iterator RecordPool<RecordT, Traits>::locate(
+    const RecordT* record) {
+    if (!record) return records_.end();
+    // Found among the records of its block, which are few. Records bound to no block (every row of
+    // a table whose model is not loaded) are many, so those are found among the records of their
+    // element instead.
+    if (VQBlock* block = record->*Traits::block) return locateAmong<ByBlock>(block, record);
+    return locateAmong<ByHierElementStr>(record->getHierElementStr(), record);
+}
+
+template <class RecordT, class Traits>
+template <class Tag, class Key>
+typename RecordPool<RecordT, Traits>::Container::iterator RecordPool<RecordT, Traits>::locateAmong(
+    const Key& key, const RecordT* record) {
+    auto found = records_.template get<Tag>().equal_range(key);
+    for (auto it = found.first; it != found.second; ++it)
+        if (it->get() == record) return records_.template project<0>(it);
+    return records_.end();
+}
+
+template <class RecordT, class Traits>
+bool RecordPool<RecordT, Traits>::erase(const RecordT* record) {
+    auto it = locate(record);
+    if (it == records_.end()) return false;
+    // Held past the erase, so the record dies (and erases its entries) with the pool consistent.
+    Record keep = *it;
+    records_.erase(it);
+    return true;
+}
+
+template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::clear() {
+    // Swapped out first: the records die with the pool already empty.
+    Container dropped;
+    dropped.swap(records_);
+}
+
+}  // namespace zqk::blkmap
