@@ -1,21 +1,11 @@
 #include "registry/blk_map_entry_table.hpp"
 
+#include "registry/weak_owner.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
 
 namespace zqk::blkmap {
-
-namespace {
-
-// True when the pointer was never given an owner (not merely expired).
-template <class T>
-bool hasNoOwner(const std::weak_ptr<T>& p) {
-    const std::weak_ptr<T> none;
-    return !p.owner_before(none) && !none.owner_before(p);
-}
-
-}  // namespace
 
 void BlkMapEntryTable::stamp(BlkMapEntry& entry, std::uint32_t id) const {
     entry.EntryID = id;
@@ -24,14 +14,13 @@ void BlkMapEntryTable::stamp(BlkMapEntry& entry, std::uint32_t id) const {
 }
 
 const BlkMapEntry* BlkMapEntryTable::insertEntry(BlkMapEntry* entry) {
-    const std::uint32_t id = nextEntryID++;  // wraps after the last value
-    stamp(*entry, id);
+    const std::uint32_t id = assignNextEntryID(*entry);
     if (entries_.get<ByEntryID>().count(id) != 0) return nullptr;
     return &*entries_.insert(std::move(*entry)).first;
 }
 
 std::uint32_t BlkMapEntryTable::assignNextEntryID(BlkMapEntry& entry) {
-    const std::uint32_t id = nextEntryID++;
+    const std::uint32_t id = nextEntryID++;  // wraps after the last value
     stamp(entry, id);
     return id;
 }
@@ -56,14 +45,14 @@ const BlkMapEntry* BlkMapEntryTable::findEntry(const std::shared_ptr<MappingCont
 
 BlkMapEntryTable::MapBlkRange BlkMapEntryTable::entriesOfMappingBlock(
     const std::weak_ptr<MappingBlock>& blk) const {
-    if (hasNoOwner(blk)) return {entries_.get<ByMapBlk>().end(), entries_.get<ByMapBlk>().end()};
+    if (!hasOwner(blk)) return {entries_.get<ByMapBlk>().end(), entries_.get<ByMapBlk>().end()};
     auto range = entries_.get<ByMapBlk>().equal_range(blk);
     return {range.first, range.second};
 }
 
 BlkMapEntryTable::MapCtxRange BlkMapEntryTable::entriesOfContext(
     const std::weak_ptr<MappingContext>& ctx) const {
-    if (hasNoOwner(ctx)) return {entries_.get<ByMapCtx>().end(), entries_.get<ByMapCtx>().end()};
+    if (!hasOwner(ctx)) return {entries_.get<ByMapCtx>().end(), entries_.get<ByMapCtx>().end()};
     auto range = entries_.get<ByMapCtx>().equal_range(ctx);
     return {range.first, range.second};
 }

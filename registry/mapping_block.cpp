@@ -1,5 +1,6 @@
 #include "zqk/blkmap/mapping_block.hpp"
 
+#include "registry/weak_owner.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
 #include "vq/graph.hpp"
@@ -10,13 +11,6 @@
 #include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap {
-
-namespace {
-bool hasOwner(const std::weak_ptr<MappingBlock>& w) {
-    const std::weak_ptr<MappingBlock> none;
-    return w.owner_before(none) || none.owner_before(w);
-}
-}  // namespace
 
 MappingBlock::MappingBlock(const std::shared_ptr<HierElement>& element, MappingBlockType type)
     : rootBD(nullptr),

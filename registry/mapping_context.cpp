@@ -1,5 +1,6 @@
 #include "zqk/blkmap/mapping_context.hpp"
 
+#include "registry/weak_owner.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
 #include "vq/graph.hpp"
@@ -10,13 +11,6 @@
 #include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap {
-
-namespace {
-bool hasOwner(const std::weak_ptr<MappingContext>& w) {
-    const std::weak_ptr<MappingContext> none;
-    return w.owner_before(none) || none.owner_before(w);
-}
-}  // namespace
 
 MappingContext::MappingContext(VQBlock* block, MappingContextType type)
     : rootBD(block->getPlatformInfo().getGrBlockDiagram()),
