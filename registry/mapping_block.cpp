@@ -12,6 +12,18 @@
 
 namespace zqk::blkmap {
 
+namespace {
+// A record of a stored row is bound to its block when its model is loaded and holds the block;
+// it stays deleted otherwise.
+void bindToLoadedModel(MappingBlock& record, const std::string& fullQID) {
+    record.rootBD = vqBlockDiagramSet::nameToBlockDiagram(record.mdlName);
+    if (!record.rootBD) return;
+    record.rootGraph = record.rootBD->getRootGraph();
+    record.mapVQBlk = sharedutils::getBlockFromFullQID(fullQID);
+    record.deleted = record.mapVQBlk == nullptr;
+}
+}  // namespace
+
 MappingBlock::MappingBlock(const std::shared_ptr<HierElement>& element, MappingBlockType type)
     : rootBD(nullptr),
       rootGraph(nullptr),
@@ -21,12 +33,7 @@ MappingBlock::MappingBlock(const std::shared_ptr<HierElement>& element, MappingB
       tag(nullptr),
       deleted(true),
       saved(false) {
-    rootBD = vqBlockDiagramSet::nameToBlockDiagram(mdlName);
-    if (rootBD) {
-        rootGraph = rootBD->getRootGraph();
-        mapVQBlk = sharedutils::getBlockFromFullQID(element->getBlockNodeStr());
-        deleted = mapVQBlk == nullptr;
-    }
+    bindToLoadedModel(*this, element->getBlockNodeStr());
     // Last, so no failure of the look-ups can leave the tag behind.
     tag = BlkMapManager::getInstance()->createMapBlkTag(type);
 }
@@ -40,12 +47,7 @@ MappingBlock::MappingBlock(const vqsvString& modelName, const std::string& fullQ
       tag(nullptr),
       deleted(true),
       saved(false) {
-    rootBD = vqBlockDiagramSet::nameToBlockDiagram(mdlName);
-    if (rootBD) {
-        rootGraph = rootBD->getRootGraph();
-        mapVQBlk = sharedutils::getBlockFromFullQID(fullQID);
-        deleted = mapVQBlk == nullptr;
-    }
+    bindToLoadedModel(*this, fullQID);
     // Last, so no failure of the look-ups can leave the tag behind.
     tag = BlkMapManager::getInstance()->createMapBlkTag(type);
 }
