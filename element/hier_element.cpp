@@ -3,6 +3,7 @@
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
+#include "element/host_lookups.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
 #include "vq/qid.hpp"
@@ -32,8 +33,6 @@ std::size_t nodeCountHint(const std::string& s) {
     return count + 1;
 }
 
-VQBlock* loadedBlockNamedBy(const std::string& str) { return vqObjectAsBlock(QIDServiceVQ::find(str)); }
-
 void appendHop(std::string& collected, const std::string& s) {
     if (!collected.empty()) collected += '|';
     collected += s;
@@ -43,7 +42,9 @@ void appendHop(std::string& collected, const std::string& s) {
 
 HierElement::HierElement() = default;
 
-HierElement::HierElement(const std::string& str) : blockNodeStr(str) { initializeBlockNodes(blockNodes, str); }
+HierElement::HierElement(const std::string& str) : blockNodeStr(str) {
+    initializeBlockNodes(blockNodes, str);
+}
 
 HierElement::HierElement(const std::vector<VQBlock*>& path, const VQSVQZObjectBase* obj) {
     blockNodes.reserve(path.size() + 1);
@@ -75,7 +76,8 @@ HierElement::~HierElement() {
     BlkMapManager::getInstance()->removeHierElement(this);
 }
 
-void HierElement::initializeBlockNodes(std::vector<std::shared_ptr<BlockNode>>& nodes, const std::string& str) {
+void HierElement::initializeBlockNodes(std::vector<std::shared_ptr<BlockNode>>& nodes,
+                                       const std::string& str) {
     nodes.reserve(nodes.size() + nodeCountHint(str));
     std::vector<std::string> items;
     boost::split(items, str, boost::is_any_of("|"));
@@ -143,13 +145,15 @@ VQSVQZObjectBase* HierElement::getLocalInnermostQIDSpaceVQObj() const {
     return vqBlockDiagramSet::nameToBlockDiagram(node.getBlockNodeStr());
 }
 
-std::shared_ptr<BlockNode> HierElement::getNextNodeInLocalModel(const std::shared_ptr<const BlockNode>& node) const {
+std::shared_ptr<BlockNode> HierElement::getNextNodeInLocalModel(
+    const std::shared_ptr<const BlockNode>& node) const {
     const std::size_t i = positionOf(node.get());
     if (i + 1 < blockNodes.size() && blockNodes[i + 1]->isBlockNode()) return blockNodes[i + 1];
     return std::const_pointer_cast<BlockNode>(node);
 }
 
-VQBlock* HierElement::getBlockFromMdlNameAndQID(const vqsvString& modelName, const std::string& fullQID) const {
+VQBlock* HierElement::getBlockFromMdlNameAndQID(const vqsvString& modelName,
+                                                const std::string& fullQID) const {
     auto pos = fullQID.find(':');
     if (pos == std::string::npos) return nullptr;
     VQRootBD* model = vqBlockDiagramSet::nameToBlockDiagram(modelName);
@@ -163,17 +167,19 @@ std::string HierElement::getOutermostLoadedBlockStr(const std::shared_ptr<const 
     if (i + 1 >= blockNodes.size()) return node ? node->getBlockNodeStr() : std::string();
     const BlockNode& next = *blockNodes[i + 1];
     if (next.isBlockNode())
-        return loadedBlockNamedBy(next.getBlockNodeStr()) ? next.getBlockNodeStr() : node->getBlockNodeStr();
+        return sharedutils::loadedBlockNamedBy(next.getBlockNodeStr()) ? next.getBlockNodeStr()
+                                                                       : node->getBlockNodeStr();
     if (!next.isModelNode()) return std::string();
 
-    VQBlock* mdlRef = loadedBlockNamedBy(node->getBlockNodeStr());
+    VQBlock* mdlRef = sharedutils::loadedBlockNamedBy(node->getBlockNodeStr());
     if (!mdlRef || i + 2 >= blockNodes.size()) return node->getBlockNodeStr();
-    const VQPrmDesc* desc = mdlRef->getGrPrmDesc("ModelName");
-    const std::string refName = xqs::string::cvt_ustring_string(mdlRef->getGrPrmUValue(desc), false);
+    const std::string refName =
+        xqs::string::cvt_ustring_string(sharedutils::referencedModelName(mdlRef).ustr(), false);
     if (refName != next.getBlockNodeStr() || !vqBlockDiagramSet::nameToBlockDiagram(next.getBlockNodeStr()))
         return node->getBlockNodeStr();
     const BlockNode& next2 = *blockNodes[i + 2];
-    if (loadedBlockNamedBy(next2.getBlockNodeStr())) return node->getBlockNodeStr() + "|" + next2.getBlockNodeStr();
+    if (sharedutils::loadedBlockNamedBy(next2.getBlockNodeStr()))
+        return node->getBlockNodeStr() + "|" + next2.getBlockNodeStr();
     return node->getBlockNodeStr();
 }
 
@@ -195,7 +201,7 @@ std::string HierElement::getInnermostLoadedBlockStr(const std::shared_ptr<const 
             return collected;
         }
         if (!next.isBlockNode()) return std::string();
-        if (VQBlock* block = loadedBlockNamedBy(next.getBlockNodeStr())) {
+        if (VQBlock* block = sharedutils::loadedBlockNamedBy(next.getBlockNodeStr())) {
             if (block->getBlockTypeCode() == VQ_BLOCKTYPE_RESOLVED) {
                 appendHop(collected, next.getBlockNodeStr());
                 return collected;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "element/host_lookups.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
@@ -15,10 +16,6 @@ namespace {
 bool hasComponentReference(const VQBlock* blk) {
     const auto* mdlRef = dynamic_cast<const ModelRefBlock*>(blk);
     return mdlRef && mdlRef->getComponentReference() != nullptr;
-}
-
-vqsvString referencedModelName(const VQBlock* blk) {
-    return vqsvString(blk->getGrPrmUValue(blk->getGrPrmDesc("ModelName")));
 }
 
 bool liesIn(const VQBlock* blk, const VQRootBD* model) {
@@ -104,7 +101,7 @@ int HierElement::getMappedObjInternal(VQSVQZObjectBase** out, std::vector<VQBloc
             if (mdlRefBlks) mdlRefBlks->push_back(blk);
             return 0;
         }
-        expected = referencedModelName(blk);
+        expected = sharedutils::referencedModelName(blk);
         // Behind a component reference the model is loaded under a name only the sibling library
         // knows; without that library the name is empty and the model is not found.
         lookup = hasComponentReference(blk) ? BlkMapManager::getInstance()->getCompRefBdNameForMdlRefBlk(blk)

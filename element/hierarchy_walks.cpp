@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "element/hierarchy_walks_internal.hpp"
+#include "element/host_lookups.hpp"
 #include "vq/block.hpp"
 #include "vq/block_path.hpp"
 #include "vq/diagram.hpp"
@@ -69,10 +70,6 @@ VQBlock* libraryBlockOf(const VQBlock* link) {
     VQRootBD* library = vqBlockDiagramSet::nameToBlockDiagram(path.getModelName());
     if (!library) return nullptr;
     return vqFindBlockInBlockDiagram(path, library);
-}
-
-vqsvString referencedModelName(const VQBlock* block) {
-    return vqsvString(block->getGrPrmUValue(block->getGrPrmDesc("ModelName")));
 }
 
 }  // namespace
@@ -299,8 +296,6 @@ struct Replacement {
     std::string text;
 };
 
-VQBlock* blockNamedBy(const std::string& fullQID) { return vqObjectAsBlock(QIDServiceVQ::find(fullQID)); }
-
 std::string modelName8(const vqsvString& name) { return xqs::string::cvt_ustring_string(name.ustr(), false); }
 
 // The hop list as a block node string; empty when a hop cannot be named (it has no QID, or
@@ -330,7 +325,7 @@ std::string FindupdatedPathInNewBlk(const std::string& path, const VQBlock* oldB
     while (!scan.atEnd()) {
         scan.step();
         if (scan.token().compare(0, prefix.size(), prefix) != 0) continue;
-        VQBlock* found = blockNamedBy(scan.token());
+        VQBlock* found = loadedBlockNamedBy(scan.token());
         if (!BlockIsChildOfBlock(oldBlk, found)) continue;
         // An earlier rewrite that crossed into this item and stopped in it settled the item.
         if (!replacements.empty() && replacements.back().start < scan.itemStart() &&
@@ -364,7 +359,7 @@ std::string FindupdatedPathInNewBlk(const std::string& path, const VQBlock* oldB
                 continue;
             }
             if (comparison == PathCannotGoOn) return std::string();
-            VQBlock* next = blockNamedBy(scan.token());
+            VQBlock* next = loadedBlockNamedBy(scan.token());
             if (!next) return std::string();
             mapped = FindBlockByRelativePath(next, found, mapped, load, &hops);
             if (!mapped) return std::string();
