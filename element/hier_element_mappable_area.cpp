@@ -1,5 +1,5 @@
+#include "element/host_lookups.hpp"
 #include "vq/block.hpp"
-#include "vq/qid.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 #include "zqk/blkmap/hierarchy_walks.hpp"
 
@@ -10,7 +10,7 @@ bool HierElement::isWithinMappableArea(const VQBlock* blk) const {
     const vqGraph* graph = blk ? blk->getPlatformInfo().getOwnerGraph() : nullptr;
     // The first node is the model; the walk ends with the local segment, at the next model node.
     for (std::size_t i = 1; i < blockNodes.size() && blockNodes[i]->isBlockNode(); ++i) {
-        const VQBlock* b = vqObjectAsBlock(QIDServiceVQ::find(blockNodes[i]->getBlockNodeStr()));
+        const VQBlock* b = sharedutils::loadedBlockNamedBy(blockNodes[i]->getBlockNodeStr());
         if (!b) continue;
         if (sharedutils::BlockIsChildOfGraph(graph, b)) return true;
         // Past a block whose content the host resolves elsewhere the path no longer lies here.
