@@ -154,12 +154,10 @@ std::shared_ptr<BlockNode> HierElement::getNextNodeInLocalModel(
 
 VQBlock* HierElement::getBlockFromMdlNameAndQID(const vqsvString& modelName,
                                                 const std::string& fullQID) const {
-    auto pos = fullQID.find(':');
-    if (pos == std::string::npos) return nullptr;
-    VQRootBD* model = vqBlockDiagramSet::nameToBlockDiagram(modelName);
-    if (!model) return nullptr;
-    std::string localQID = fullQID.substr(pos + 1);
-    return vqBlockDiagramContext::get(model).findBlockFromQID(model, localQID);
+    // The model named by the argument, not by the text before the ":": a model reached through a
+    // reference may carry another name than the node string's model part.
+    if (fullQID.find(':') == std::string::npos) return nullptr;
+    return sharedutils::blockOfModelByFullQID(vqBlockDiagramSet::nameToBlockDiagram(modelName), fullQID);
 }
 
 std::string HierElement::getOutermostLoadedBlockStr(const std::shared_ptr<const BlockNode>& node) const {

@@ -1,12 +1,15 @@
 #include "zqk/blkmap/qid_utils.hpp"
 
+#include "element/host_lookups.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
 #include "vq/qid.hpp"
 
 namespace zqk::blkmap::sharedutils {
 
-std::string getBlockFullQID(const VQBlock* block) { return QIDServiceVQ::getQIDFullStringNoDiagnostic(block); }
+std::string getBlockFullQID(const VQBlock* block) {
+    return QIDServiceVQ::getQIDFullStringNoDiagnostic(block);
+}
 
 bool shouldGetOwnerQID(const VQBlock* block) {
     const VQRootBD* model = block->getPlatformInfo().getGrBlockDiagram();
@@ -34,10 +37,7 @@ std::string GetParentFullQID(const VQBlock* block) {
 VQBlock* getBlockFromFullQID(const std::string& fullQID) {
     auto pos = fullQID.find(':');
     if (pos == std::string::npos) return nullptr;
-    VQRootBD* model = vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, pos));
-    if (!model) return nullptr;
-    std::string localQID = fullQID.substr(pos + 1);
-    return vqBlockDiagramContext::get(model).findBlockFromQID(model, localQID);
+    return blockOfModelByFullQID(vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, pos)), fullQID);
 }
 
 }  // namespace zqk::blkmap::sharedutils
