@@ -77,10 +77,8 @@ void depthArgs(benchmark::internal::Benchmark* b) {
     for (int d = 1; d <= kMaxDepth; ++d) b->Arg(d);
 }
 
-void BM_ElementGetOrCreateHit(benchmark::State& state) {
-    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
-    std::vector<std::shared_ptr<HierElement>> held;
-    for (int i = 0; i < kKeys; ++i) held.push_back(getOrCreate(k.keys[i], k.paths[i]));
+// The timed part of every get-or-create benchmark: the benchmarks differ in what is held around it.
+void timeGetOrCreate(benchmark::State& state, const Keys& k) {
     int i = 0;
     for (auto _ : state) {
         auto e = getOrCreate(k.keys[i], k.paths[i]);
@@ -88,6 +86,13 @@ void BM_ElementGetOrCreateHit(benchmark::State& state) {
         i = (i + 1) % kKeys;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ElementGetOrCreateHit(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    std::vector<std::shared_ptr<HierElement>> held;
+    for (int i = 0; i < kKeys; ++i) held.push_back(getOrCreate(k.keys[i], k.paths[i]));
+    timeGetOrCreate(state, k);
 }
 BENCHMARK(BM_ElementGetOrCreateHit)->Apply(depthArgs);
 
@@ -95,26 +100,14 @@ BENCHMARK(BM_ElementGetOrCreateHit)->Apply(depthArgs);
 void BM_ElementGetOrCreateMissNodesInterned(benchmark::State& state) {
     const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
     const auto anchors = anchorsFor(k);
-    int i = 0;
-    for (auto _ : state) {
-        auto e = getOrCreate(k.keys[i], k.paths[i]);
-        benchmark::DoNotOptimize(e.get());
-        i = (i + 1) % kKeys;
-    }
-    state.SetItemsProcessed(state.iterations());
+    timeGetOrCreate(state, k);
 }
 BENCHMARK(BM_ElementGetOrCreateMissNodesInterned)->Apply(depthArgs);
 
 // Miss with nothing interned: every node is made (and its host object looked up) and dies again.
 void BM_ElementGetOrCreateMissCold(benchmark::State& state) {
     const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
-    int i = 0;
-    for (auto _ : state) {
-        auto e = getOrCreate(k.keys[i], k.paths[i]);
-        benchmark::DoNotOptimize(e.get());
-        i = (i + 1) % kKeys;
-    }
-    state.SetItemsProcessed(state.iterations());
+    timeGetOrCreate(state, k);
 }
 BENCHMARK(BM_ElementGetOrCreateMissCold)->Apply(depthArgs);
 
@@ -169,4 +162,3 @@ void BM_BaselineUnorderedMapMiss(benchmark::State& state) {
 BENCHMARK(BM_BaselineUnorderedMapMiss)->Apply(depthArgs);
 
 }  // namespace
-
