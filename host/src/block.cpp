@@ -58,6 +58,7 @@ void VQRootBlock::setGrParamValue(VQBlock* block, PrmDescID id, const std::u16st
 
 VQBlock::VQBlock(InternalBlockTypeEnum type, VqBlockContext*) : typeCode_(type), platform_(this) {
     state().blockByHandle[handle_] = this;
+    state().liveBlocks.insert(this);
 }
 
 VQBlock::VQBlock(const VQBlock* source)
@@ -70,6 +71,7 @@ VQBlock::VQBlock(const VQBlock* source)
       ownQIDSpace_(source->ownQIDSpace_),
       compactQID_(source->compactQID_) {
     state().blockByHandle[handle_] = this;
+    state().liveBlocks.insert(this);
     foreground_ = source->foreground_;
     for (const Param& p : source->params_) params_.push_back({std::make_unique<VQPrmDesc>(*p.desc), p.value});
     const VQRootBlockPlatformInfo& sp = source->platform_;
@@ -96,6 +98,7 @@ VQBlock::VQBlock(const VQBlock* source)
 VQBlock::~VQBlock() {
     auto& st = state();
     st.blockByHandle.erase(handle_);
+    st.liveBlocks.erase(this);
     st.compileActive.erase(this);
     st.fgColors.erase(this);
     st.nextIdBySpace.erase(this);

@@ -156,6 +156,9 @@ void setBdCompiled(const VQRootBD* bd, bool compiled) {
         state().compiledBds.erase(bd);
 }
 
+bool isLiveBlock(const VQBlock* b) { return state().liveBlocks.count(b) != 0; }
+bool isLiveDiagram(const VQRootBD* bd) { return state().liveDiagrams.count(bd) != 0; }
+
 const std::vector<const vqGraph*>& invalidatedGraphs() { return state().invalidated; }
 const std::vector<const VQBlock*>& evalParamsCalls() { return state().evalParamsCalls; }
 const std::vector<const VQRootBD*>& dirtyMarks() { return state().dirtyMarks; }

@@ -13,6 +13,7 @@ VQRootBD::VQRootBD(const vqsvString& name, int kind)
     rootGraph_ = std::make_unique<vqGraph>(this, VQ_GRAPH_ROOT, nullptr);
     loadSave_ = std::make_unique<vqBlockDiagramLoadSave>();
     state().bdByHandle[handle_] = this;
+    state().liveDiagrams.insert(this);
 }
 
 VQRootBD::~VQRootBD() {
@@ -20,6 +21,7 @@ VQRootBD::~VQRootBD() {
     rootGraph_->destroyAllBlocks();
     rootGraph_.reset();
     st.bdByHandle.erase(handle_);
+    st.liveDiagrams.erase(this);
     auto it = st.byName.find(name_.rep());
     if (it != st.byName.end() && it->second == this) st.byName.erase(it);
     st.nextIdBySpace.erase(this);

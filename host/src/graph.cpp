@@ -70,13 +70,13 @@ VQBlock* vqGraph::addBlock(std::unique_ptr<VQBlock> block) {
     b->platform_.ownerGraph_ = this;
     vqGraph* child = b->getChildGraph();
     if (child) child->setBlockDiagramRecursive(bd_);
+    // A subtree that comes with identifiers (a copy, a reloaded model) and shares this
+    // graph's QID space must not be handed those identifiers again, the block itself included.
+    if (child && !vqhost::detail::opensQIDSpace(b)) vqhost::detail::noteQIDIdsBelow(this, child);
     if (b->getQIDId().empty())
         b->qidId_ = vqhost::detail::nextQIDIdFor(this);
     else
         vqhost::detail::noteQIDId(this, b->getQIDId());
-    // A subtree that comes with identifiers (a copy, a reloaded model) and shares this
-    // graph's QID space must not be handed those identifiers again.
-    if (child && !vqhost::detail::opensQIDSpace(b)) vqhost::detail::noteQIDIdsBelow(this, child);
     order_.push_back(b);
     owned_.push_back(std::move(block));
     vqhost::detail::noteBlockAddedToQIDIndex(this, b);

@@ -1,6 +1,7 @@
 #include "host_state.hpp"
 
 #include <cstdlib>
+#include <set>
 
 #include "vq/block.hpp"
 #include "vq/graph.hpp"
@@ -50,6 +51,47 @@ void noteQIDIdsBelow(const vqGraph* space, const vqGraph* g) {
         const vqGraph* child = b->getChildGraph();
         if (child && !opensQIDSpace(b)) noteQIDIdsBelow(space, child);
     }
+}
+
+namespace {
+// The graph a walk of a QID space starts from: the root graph of its diagram, the child graph of the
+// block that opens it, or a graph in no diagram.
+const vqGraph* spaceGraphOf(const vqGraph* g) {
+    while (g) {
+        const VQBlock* owner = g->getOwnerBlock();
+        if (!owner || opensQIDSpace(owner)) return g;
+        g = owner->getPlatformInfo().getOwnerGraph();
+    }
+    return g;
+}
+
+void collectIdentifiers(const vqGraph* g, std::set<std::string>& ids) {
+    for (const VQBlock* b : g->blocks()) {
+        ids.insert(b->getQIDId());
+        const vqGraph* child = b->getChildGraph();
+        if (child && !opensQIDSpace(b)) collectIdentifiers(child, ids);
+    }
+}
+
+void keepOrRenumber(const vqGraph* target, VQBlock* b, std::set<std::string>& used) {
+    const std::string& id = b->getQIDId();
+    if (id.empty() || !used.insert(id).second) {
+        std::string fresh;
+        do fresh = nextQIDIdFor(target);
+        while (used.count(fresh));
+        used.insert(fresh);
+        b->setQIDId(fresh);
+    }
+    const vqGraph* child = b->getChildGraph();
+    if (child && !opensQIDSpace(b))
+        for (VQBlock* c : child->blocks()) keepOrRenumber(target, c, used);
+}
+}  // namespace
+
+void giveFreeIdentifiers(const vqGraph* target, VQBlock* top) {
+    std::set<std::string> used;
+    if (const vqGraph* space = spaceGraphOf(target)) collectIdentifiers(space, used);
+    keepOrRenumber(target, top, used);
 }
 
 }  // namespace vqhost::detail

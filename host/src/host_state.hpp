@@ -28,6 +28,9 @@ struct HostState {
     std::unordered_map<const std::u16string*, VQRootBD*> byName;
     std::unordered_map<double, VQRootBD*> bdByHandle;
     std::unordered_map<double, VQBlock*> blockByHandle;
+    // Every block and diagram that exists now, so a test can tell a pointer to a destroyed one.
+    std::unordered_set<const VQBlock*> liveBlocks;
+    std::unordered_set<const VQRootBD*> liveDiagrams;
     std::map<std::u16string, ModelFile> files;
     std::vector<std::u16string> loadRequests;
     std::unordered_set<const VQBlock*> compileActive;
@@ -53,6 +56,10 @@ void noteQIDId(const vqGraph* g, const std::string& id);
 // in the space that holds a block placed in graph space.
 void noteQIDIdsBelow(const vqGraph* space, const vqGraph* g);
 bool opensQIDSpace(const VQBlock* b);
+// Readies a detached block (with whatever it holds) to join graph target: it and the blocks below it
+// that will share target's QID space keep their identifiers where those are free there and get new
+// ones where they are not (or have none).
+void giveFreeIdentifiers(const vqGraph* target, VQBlock* top);
 
 }  // namespace vqhost::detail
 

@@ -56,6 +56,10 @@ void setParam(VQBlock& b, const std::string& name, const std::string& value8);
 void setCompileActive(const VQBlock* b, bool active);
 void setBdCompiled(const VQRootBD* bd, bool compiled);
 
+// Whether the block or diagram exists now; false for a pointer to one that was destroyed.
+bool isLiveBlock(const VQBlock* b);
+bool isLiveDiagram(const VQRootBD* bd);
+
 // Logs.
 const std::vector<const vqGraph*>& invalidatedGraphs();
 const std::vector<const VQBlock*>& evalParamsCalls();
