@@ -1,0 +1,180 @@
+// An editing session of the host: it loads a plug-in and raises the plug-in's
+// event hooks the way the host does while a user edits, copies, pastes, loads,
+// saves and closes models.
+//
+// Every operation changes the models first as the host would and raises the
+// hooks in the host's order around that change. The builder's plain set-up
+// functions raise nothing, so a situation can still be built silently and an
+// operation of the session then run on it.
+//
+// A diagnostic that a hook answers is taken over by the host: shown as a
+// warning (vqhost::warningLog) and destroyed. A host exception leaving a hook
+// is shown the same way; any other exception leaves the operation.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vq/block.hpp"
+#include "vq/diagnostic.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+#include "vq/plugin_hooks.hpp"
+#include "vq/string.hpp"
+
+namespace vqhost {
+
+using DiagnosticPtr = std::unique_ptr<vqsvDiagnosticImpl, vqsvDiagnosticDeleter>;
+
+// What the host asks of the plug-in's manager directly, as its own code does where it links the
+// plug-in, rather than through a hook. A service left empty is a call the session leaves out.
+struct PluginServices {
+    // Before a model is written (old name, new name); a diagnostic stops the write.
+    std::function<vqsvDiagnosticImpl*(VQRootBD*, const vqsvString&, const vqsvString&)> preModelSave;
+    // After a model was written (old name, new name).
+    std::function<vqsvDiagnosticImpl*(VQRootBD*, const vqsvString&, const vqsvString&)> postModelSave;
+    // Before a model closes; a host exception refuses the close.
+    std::function<std::vector<VQRootBD*>(VQRootBD*)> checkModelCloseAccess;
+    // Before a block is removed; a diagnostic refuses the removal.
+    std::function<vqsvDiagnosticImpl*(const VQBlock*)> checkBlockDeleteAccess;
+    // The brackets of a drag-and-drop copy and of a custom clone.
+    std::function<void(BlockSet*)> startDragAndDrop;
+    std::function<void(BlockSet*)> endDragAndDrop;
+    std::function<void(BlockSet*)> startCustomClone;
+    std::function<void(BlockSet*)> endCustomClone;
+};
+
+class HostSession {
+public:
+    // Loads the plug-in by its file name from the host library's own folder and finds its hooks.
+    // Throws std::runtime_error when the plug-in cannot be loaded or lacks a hook.
+    explicit HostSession(const std::string& pluginFileName, PluginServices services = {});
+    // Removed blocks still kept for undo are destroyed, raising nothing: the session is over.
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Runs after every operation of the session that returns normally, with the operation's name.
+    void setAfterEachOperation(std::function<void(const std::string&)> observer);
+
+    // ---- Blocks ----------------------------------------------------------------------------------
+    // Puts the block (with whatever it holds) into g, named when a name is given, and raises the
+    // add hook for it and every block inside it, outer blocks first. An empty qid lets the host
+    // choose the identifier.
+    template <class T>
+    T& add(vqGraph* g, std::unique_ptr<T> block, const std::string& name = {}, const std::string& qid = {}) {
+        T& ref = *block;
+        place(g, std::unique_ptr<VQBlock>(std::move(block)), name, qid);
+        return ref;
+    }
+    VQBlock& addBlock(vqGraph* g, int typeCode, const std::string& typeName, const std::string& name,
+                      const std::string& qid = {});
+    SubsystemBlock& addSubsystem(vqGraph* g, const std::string& name, bool ownQIDSpace = false,
+                                 const std::string& qid = {});
+    ModelRefBlock& addModelRef(vqGraph* g, const std::string& name, const std::string& modelName,
+                               const std::string& qid = {});
+    // Asks the plug-in whether the block may go; when it may, takes it out of its graph (kept for
+    // undo) and raises the remove hook for it and every block inside it, outer blocks first.
+    // False, with the refusal shown as a warning, when it may not.
+    bool remove(VQBlock& block);
+    // Puts the last removed block back into the graph it came from and raises the add hooks as
+    // add does. Null when nothing is left to undo.
+    VQBlock* undoRemove();
+    // Raises the destroy hook for every block inside the block, innermost first, then for the
+    // block, and destroys it. The block may lie in a graph or be a removed one kept for undo.
+    void destroy(VQBlock& block);
+    // Destroys every removed block kept for undo, as destroy does.
+    void clearUndoHistory();
+
+    // ---- The clipboard and clones ----------------------------------------------------------------
+    // Replaces the clipboard by copies of the blocks: a clipboard that holds blocks is cleared
+    // first; then the begin-copy hook with the source blocks, the clone hook for every copied block
+    // (nested ones too), and the end-copy hook with the copies now in the clipboard graph.
+    void copy(const std::vector<VQBlock*>& blocks, CopyRefOption option = 0);
+    // Copies of the clipboard's blocks into target, each with the identifiers of its original
+    // where they are free in target's QID space and new ones where they are not: the begin-paste
+    // hook, then per pasted block the clone hooks and the add hooks, then the end-paste and
+    // successful-paste hooks. Answers the pasted blocks.
+    std::vector<VQBlock*> paste(vqGraph* target, CopyRefOption option = 0);
+    // The clear hook with the clipboard's blocks, then the blocks are destroyed. Nothing happens
+    // when the clipboard is empty.
+    void clearClipboard();
+    // A copy of source dropped into target by drag and drop (identifiers as in paste).
+    VQBlock& dragCopy(VQBlock& source, vqGraph* target);
+    // A copy of source made by a custom clone (identifiers as in paste).
+    VQBlock& customClone(VQBlock& source, vqGraph* target);
+
+    // ---- Models ----------------------------------------------------------------------------------
+    // Loads the model from its file and raises the post-load hook; a model that is loaded already
+    // is answered as it is, and null when there is no file.
+    VQRootBD* open(const std::string& name);
+    // Asks the plug-in before the write, writes the model and tells the plug-in after it. Answers
+    // the refusal that stopped the write, or null when the model was written.
+    DiagnosticPtr save(VQRootBD& bd);
+    // The same under a new name: the file is written under the new name and the diagram renamed
+    // before the plug-in is told.
+    DiagnosticPtr saveAs(VQRootBD& bd, const std::string& newName);
+    // Asks the plug-in, raises the destroy-model hook and closes the model (its blocks' classes
+    // see their destructors run). False, with the refusal shown as a warning, when refused.
+    bool close(VQRootBD& bd);
+
+    // ---- Parameters, signals, QIDs, links and references -----------------------------------------
+    void setParameter(VQBlock& block, const std::string& name, const std::string& value8);
+    void setSignalName(vqPort& port, const std::string& name8);
+    void setSignalLabel(vqPort& port, const std::string& label8);
+    // Gives the block a new identifier in its QID space and raises the QID-space hook with the
+    // block's full QID before and after.
+    void renumberQIDSpace(VQBlock& block, const std::string& newId);
+    void breakLibraryLink(VQBlock& block);
+    // Fills the linked subsystem with copies of its library block's contents (with their
+    // identifiers) and raises the instantiation hook. Throws std::logic_error when the block's
+    // library block cannot be found.
+    void instantiateReference(SubsystemBlock& block);
+    // Destroys the contents, fills the subsystem again from its library block with the same
+    // identifiers, and raises the re-instantiation hook.
+    void reinstantiateReference(SubsystemBlock& block);
+    void reportEditBatch(VQRootBD& bd);
+
+    // ---- Compilation and simulation --------------------------------------------------------------
+    // Raises the compile hooks for the model's compiled diagram, made when it has none.
+    void compile(VQRootBD& bd);
+    // Raises the compiled-diagram destruction hook and destroys the model's compiled diagram.
+    // Nothing happens when the model has none.
+    void destroyCompiledDiagram(VQRootBD& bd);
+    void simulate();
+
+    const PluginHooks& hooks() const { return hooks_; }
+    void* library() const { return library_; }
+
+private:
+    class Operation;
+    struct Removed {
+        std::unique_ptr<VQBlock> block;
+        vqGraph* graph;
+        VQRootBD* bd;
+    };
+
+    VQBlock& place(vqGraph* g, std::unique_ptr<VQBlock> block, const std::string& name,
+                   const std::string& qid);
+    void raiseAdded(VQRootBD* bd, VQBlock* block);
+    void raiseDestroyed(VQRootBD* bd, VQBlock* block);
+    VQBlock& cloneInto(VQBlock& source, vqGraph* target);
+    void fillFromLibrary(SubsystemBlock& block);
+    void dropUndoOf(const VQRootBD* bd);
+    // The host takes over what a hook answers.
+    void take(vqsvDiagnosticImpl* d);
+    // Runs a call of hooks; a host exception leaving it is shown as a warning.
+    void raise(const std::function<void()>& call);
+
+    void* library_ = nullptr;
+    PluginHooks hooks_;
+    PluginServices services_;
+    std::function<void(const std::string&)> afterEach_;
+    int depth_ = 0;
+    std::vector<Removed> undo_;
+};
+
+}  // namespace vqhost

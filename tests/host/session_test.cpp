@@ -1,0 +1,430 @@
+// The host session against a plug-in that only records its hooks: which hooks each operation
+// raises, in which order and with which arguments, and what the host does with their answers.
+#include "vq/session.hpp"
+
+#include <cxxabi.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vq/builder.hpp"
+#include "vq/exception.hpp"
+#include "vq/loader.hpp"
+#include "vq/qid.hpp"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+std::string demangle(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     &std::free);
+    return status == 0 ? std::string(text.get()) : std::string("<not demangled>");
+}
+
+TEST(PluginHookTableTest, EveryMangledNameSpellsItsHookWithItsSignature) {
+    const auto& table = vqhost::pluginHookTable();
+    ASSERT_EQ(table.size(), 32u);
+    std::set<std::string> names;
+    for (const auto& row : table) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        EXPECT_EQ(demangle(row.mangledName), std::string(row.name) + row.signature);
+    }
+}
+
+TEST(PluginHookTableTest, APlugInThatLacksHooksIsRefusedNamingThem) {
+    // Only the add hook is there.
+    const auto& add = vqhost::pluginHookTable().front();
+    vqhost::registerInProcessLibrary("libpartial_plugin.so",
+                                     {{add.mangledName, reinterpret_cast<void*>(&demangle)}});
+    try {
+        vqhost::HostSession session("libpartial_plugin.so");
+        ADD_FAILURE() << "a plug-in without its hooks was accepted";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find(add.name), std::string::npos) << what;
+        EXPECT_NE(what.find("blkmapDispatcherRunTimeUpdateEvent"), std::string::npos) << what;
+    }
+    vqhost::unregisterInProcessLibrary("libpartial_plugin.so");
+    EXPECT_THROW(vqhost::HostSession("libno_such_plugin.so"), std::runtime_error);
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vqhost::resetHost();
+        vqhost::clearWarningLog();
+        diagnostics_ = vqhost::liveDiagnosticCount();
+        session_ = std::make_unique<vqhost::HostSession>(VQRECORDING_PLUGIN_NAME, services());
+        void* lib = session_->library();
+        log_ = reinterpret_cast<std::vector<std::string>* (*)()>(
+            kqFindSymbolInLibrary(lib, "vqRecordingPluginLog"))();
+        answerDiagnostics_ = reinterpret_cast<void (*)(bool)>(
+            kqFindSymbolInLibrary(lib, "vqRecordingPluginAnswerDiagnostics"));
+        throwIn_ =
+            reinterpret_cast<void (*)(const char*)>(kqFindSymbolInLibrary(lib, "vqRecordingPluginThrowIn"));
+        log_->clear();
+        top_ = &vqhost::newModel("top");
+    }
+    void TearDown() override {
+        answerDiagnostics_(false);
+        throwIn_(nullptr);
+        session_.reset();
+        vqhost::resetHost();
+        EXPECT_EQ(vqhost::liveDiagnosticCount(), diagnostics_);
+        vqhost::clearWarningLog();
+    }
+
+    // The services record into the plug-in's log, so their place among the hooks shows.
+    vqhost::PluginServices services() {
+        vqhost::PluginServices s;
+        auto names = [](const vqhost::BlockSet* set) {
+            std::set<std::string> paths;
+            for (const VQBlock* b : *set)
+                paths.insert(xqs::string::cvt_ustring_string(b->getFullPath(false)));
+            std::string out;
+            for (const auto& p : paths) out += (out.empty() ? "" : ",") + p;
+            return "{" + out + "}";
+        };
+        s.preModelSave = [this](VQRootBD* bd, const vqsvString& o,
+                                const vqsvString& n) -> vqsvDiagnosticImpl* {
+            log_->push_back("PreModelSave " + bd->getName().str8() + " " + o.str8() + "->" + n.str8());
+            return refuseSave_ ? vqsvCreateDiagnostic(mirel_core::BaseMsgID("Vornix:Test", "NoSave"), "")
+                               : nullptr;
+        };
+        s.postModelSave = [this](VQRootBD* bd, const vqsvString& o,
+                                 const vqsvString& n) -> vqsvDiagnosticImpl* {
+            log_->push_back("PostModelSave " + bd->getName().str8() + " " + o.str8() + "->" + n.str8() +
+                            " written=" + std::to_string(vqhost::hasModelFile(n.str8())));
+            return vqsvCreateDiagnostic(mirel_core::BaseMsgID("Vornix:Test", "Saved"), "");
+        };
+        s.checkModelCloseAccess = [this](VQRootBD* bd) {
+            log_->push_back("checkModelCloseAccess " + bd->getName().str8());
+            if (refuseClose_)
+                throw tovrin::core::except::IException(mirel_core::BaseMsgID("Vornix:Test", "Open"));
+            return std::vector<VQRootBD*>{};
+        };
+        s.checkBlockDeleteAccess = [this](const VQBlock* b) -> vqsvDiagnosticImpl* {
+            log_->push_back("checkBlockDeleteAccess " +
+                            xqs::string::cvt_ustring_string(b->getFullPath(false)));
+            return b->getName() == vqsvString(u"Guarded")
+                       ? vqsvCreateDiagnostic(mirel_core::BaseMsgID("Vornix:Test", "Guarded"), "")
+                       : nullptr;
+        };
+        s.startDragAndDrop = [this, names](vqhost::BlockSet* set) {
+            log_->push_back("startDragAndDrop " + names(set));
+        };
+        s.endDragAndDrop = [this, names](vqhost::BlockSet* set) {
+            log_->push_back("endDragAndDrop " + names(set));
+        };
+        s.startCustomClone = [this, names](vqhost::BlockSet* set) {
+            log_->push_back("startCustomClone " + names(set));
+        };
+        s.endCustomClone = [this, names](vqhost::BlockSet* set) {
+            log_->push_back("endCustomClone " + names(set));
+        };
+        return s;
+    }
+
+    std::vector<std::string> takeLog() {
+        std::vector<std::string> out = *log_;
+        log_->clear();
+        return out;
+    }
+    std::vector<std::string> warningKeys() {
+        std::vector<std::string> keys;
+        for (const auto& entry : vqhost::warningLog())
+            for (const auto& item : entry) keys.push_back(item.getKey());
+        return keys;
+    }
+    static std::string qid(const VQBlock& b) { return QIDServiceVQ::getQIDFullStringNoDiagnostic(&b); }
+    // Handles are never given twice, unlike addresses.
+    static bool gone(double handle) { return VQBlock::Handle2Block(handle, false) == nullptr; }
+
+    // top/Sub holding A and B.
+    SubsystemBlock& subsystemWithTwo(vqGraph* g) {
+        auto sub = std::make_unique<SubsystemBlock>();
+        vqhost::addBlock(sub->get_subsystem_graph(), 1, "Gain", "A");
+        vqhost::addBlock(sub->get_subsystem_graph(), 1, "Gain", "B");
+        return session_->add(g, std::move(sub), "Sub");
+    }
+
+    std::unique_ptr<vqhost::HostSession> session_;
+    std::vector<std::string>* log_ = nullptr;
+    void (*answerDiagnostics_)(bool) = nullptr;
+    void (*throwIn_)(const char*) = nullptr;
+    VQRootBD* top_ = nullptr;
+    bool refuseSave_ = false;
+    bool refuseClose_ = false;
+    long diagnostics_ = 0;
+};
+
+TEST_F(SessionTest, AddingASubtreeRaisesTheAddHookOuterBlocksFirst) {
+    SubsystemBlock& sub = subsystemWithTwo(top_->getRootGraph());
+    EXPECT_THAT(takeLog(), ElementsAre("AddBlock bd=top blk=top/Sub", "AddBlock bd=top blk=top/Sub/A",
+                                       "AddBlock bd=top blk=top/Sub/B"));
+    session_->addBlock(sub.get_subsystem_graph(), 1, "Gain", "C", "40");
+    EXPECT_THAT(takeLog(), ElementsAre("AddBlock bd=top blk=top/Sub/C"));
+    EXPECT_EQ(qid(*name_to_block(vqsvString(u"C"), sub.get_subsystem_graph())), "top:40");
+}
+
+TEST_F(SessionTest, RemovingTellsThePlugInWhileTheBlocksStillLieWhereTheyWereAndUndoAddsThemBack) {
+    SubsystemBlock& sub = subsystemWithTwo(top_->getRootGraph());
+    const std::string subQID = qid(sub);
+    takeLog();
+    ASSERT_TRUE(session_->remove(sub));
+    EXPECT_THAT(takeLog(),
+                ElementsAre("checkBlockDeleteAccess top/Sub", "checkBlockDeleteAccess top/Sub/A",
+                            "checkBlockDeleteAccess top/Sub/B", "RemoveBlock bd=top blk=top/Sub",
+                            "RemoveBlock bd=top blk=top/Sub/A", "RemoveBlock bd=top blk=top/Sub/B"));
+    EXPECT_THAT(top_->getRootGraph()->blocks(), IsEmpty());
+    EXPECT_TRUE(vqhost::isLiveBlock(&sub));
+
+    EXPECT_EQ(session_->undoRemove(), &sub);
+    EXPECT_THAT(takeLog(), ElementsAre("AddBlock bd=top blk=top/Sub", "AddBlock bd=top blk=top/Sub/A",
+                                       "AddBlock bd=top blk=top/Sub/B"));
+    EXPECT_EQ(qid(sub), subQID);
+    EXPECT_EQ(session_->undoRemove(), nullptr);
+}
+
+TEST_F(SessionTest, ARefusedRemovalRemovesNothingAndShowsTheRefusal) {
+    VQBlock& guarded = session_->addBlock(top_->getRootGraph(), 1, "Gain", "Guarded");
+    takeLog();
+    EXPECT_FALSE(session_->remove(guarded));
+    EXPECT_THAT(takeLog(), ElementsAre("checkBlockDeleteAccess top/Guarded"));
+    EXPECT_THAT(warningKeys(), ElementsAre("Guarded"));
+    EXPECT_EQ(guarded.getPlatformInfo().getOwnerGraph(), top_->getRootGraph());
+}
+
+TEST_F(SessionTest, DestroyingRaisesTheHookInnermostFirstThenTheBlockDies) {
+    SubsystemBlock& sub = subsystemWithTwo(top_->getRootGraph());
+    VQBlock& lone = session_->addBlock(top_->getRootGraph(), 1, "Gain", "Lone");
+    const double subHandle = sub.getHandle(), loneHandle = lone.getHandle();
+    takeLog();
+    session_->destroy(sub);
+    EXPECT_THAT(takeLog(),
+                ElementsAre("DestroyBlock bd=top blk=top/Sub/A", "DestroyBlock bd=top blk=top/Sub/B",
+                            "DestroyBlock bd=top blk=top/Sub"));
+    EXPECT_TRUE(gone(subHandle));
+
+    // A removed block is destroyed with the diagram it was removed from.
+    ASSERT_TRUE(session_->remove(lone));
+    takeLog();
+    session_->clearUndoHistory();
+    EXPECT_THAT(takeLog(), ElementsAre("DestroyBlock bd=top blk=Lone"));
+    EXPECT_TRUE(gone(loneHandle));
+}
+
+TEST_F(SessionTest, CopyingClearsTheClipboardThenClonesEveryBlockIntoIt) {
+    SubsystemBlock& sub = subsystemWithTwo(top_->getRootGraph());
+    VQBlock& gain = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G");
+    takeLog();
+    session_->copy({&sub}, 1);
+    EXPECT_THAT(takeLog(), ElementsAre("BeginCopyToScrapGraph option=1 blocks={top/Sub}",
+                                       "CloneBlock bd=top source=top/Sub copy=Sub",
+                                       "CloneBlock bd=top source=top/Sub/A copy=Sub/A",
+                                       "CloneBlock bd=top source=top/Sub/B copy=Sub/B",
+                                       "EndCopyToScrapGraph option=1 blocks={<clipboard>/Sub}"));
+    const double held = vqGraph::getClipboardGraph()->blocks().at(0)->getHandle();
+
+    session_->copy({&gain}, 0);
+    EXPECT_THAT(takeLog(), ElementsAre("ClearScrapGraph option=0 blocks={<clipboard>/Sub}",
+                                       "BeginCopyToScrapGraph option=0 blocks={top/G}",
+                                       "CloneBlock bd=top source=top/G copy=G",
+                                       "EndCopyToScrapGraph option=0 blocks={<clipboard>/G}"));
+    EXPECT_TRUE(gone(held));
+
+    session_->clearClipboard();
+    EXPECT_THAT(takeLog(), ElementsAre("ClearScrapGraph option=0 blocks={<clipboard>/G}"));
+    session_->clearClipboard();
+    EXPECT_THAT(takeLog(), IsEmpty());
+}
+
+TEST_F(SessionTest, PastingClonesAndAddsEachBlockKeepingIdentifiersOnlyWhereTheyAreFree) {
+    SubsystemBlock& sub = subsystemWithTwo(top_->getRootGraph());
+    session_->copy({&sub});
+    takeLog();
+
+    // Into another model every identifier is free.
+    VQRootBD& other = vqhost::newModel("other");
+    std::vector<VQBlock*> there = session_->paste(other.getRootGraph(), 1);
+    EXPECT_THAT(takeLog(), ElementsAre("BeginPasteFromScrapGraph option=1 blocks={<clipboard>/Sub}",
+                                       "CloneBlock bd=other source=<clipboard>/Sub copy=Sub",
+                                       "CloneBlock bd=other source=<clipboard>/Sub/A copy=Sub/A",
+                                       "CloneBlock bd=other source=<clipboard>/Sub/B copy=Sub/B",
+                                       "AddBlock bd=other blk=other/Sub", "AddBlock bd=other blk=other/Sub/A",
+                                       "AddBlock bd=other blk=other/Sub/B",
+                                       "EndPasteFromScrapGraph option=1 blocks={other/Sub}",
+                                       "SuccessfulPasteFromScrapGraph option=1 blocks={other/Sub}"));
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(qid(*there[0]), "other:" + sub.getQIDId());
+
+    // Back into the same model the copies need identifiers of their own, also those inside.
+    std::vector<VQBlock*> here = session_->paste(top_->getRootGraph());
+    ASSERT_EQ(here.size(), 1u);
+    std::set<std::string> qids;
+    std::vector<VQBlock*> all = top_->getRootGraph()->blocks();
+    for (VQBlock* b : {&sub, static_cast<SubsystemBlock*>(here[0])})
+        for (VQBlock* inner : b->getChildGraph()->blocks()) all.push_back(inner);
+    for (VQBlock* b : all) EXPECT_TRUE(qids.insert(qid(*b)).second) << qid(*b);
+    EXPECT_EQ(qids.size(), 6u);
+}
+
+TEST_F(SessionTest, DragAndCustomClonesBracketTheCloneWithTheManagersCalls) {
+    VQBlock& gain = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G");
+    takeLog();
+    VQBlock& dropped = session_->dragCopy(gain, top_->getRootGraph());
+    EXPECT_THAT(takeLog(), ElementsAre("BeginExecuteDrop", "startDragAndDrop {top/G}",
+                                       "CloneBlock bd=top source=top/G copy=G", "AddBlock bd=top blk=top/G",
+                                       "endDragAndDrop {top/G}", "EndExecuteDrop", "SuccessfulDrop"));
+    EXPECT_NE(qid(dropped), qid(gain));
+
+    session_->customClone(gain, top_->getRootGraph());
+    EXPECT_THAT(takeLog(), ElementsAre("startCustomClone {top/G}", "CloneBlock bd=top source=top/G copy=G",
+                                       "AddBlock bd=top blk=top/G", "endCustomClone {top/G}"));
+}
+
+TEST_F(SessionTest, OpeningAModelRaisesThePostLoadHookOnceItIsLoaded) {
+    vqhost::addBlock(top_->getRootGraph(), 1, "Gain", "G");
+    vqhost::saveModel(top_);
+    vqhost::closeModel(top_);
+    VQRootBD* bd = session_->open("top");
+    ASSERT_NE(bd, nullptr);
+    EXPECT_THAT(takeLog(), ElementsAre("PostModelLoad bd=top blocks=1"));
+    EXPECT_EQ(session_->open("top"), bd);
+    EXPECT_EQ(session_->open("nowhere"), nullptr);
+    EXPECT_THAT(takeLog(), IsEmpty());
+}
+
+TEST_F(SessionTest, SavingAsksBeforeTheWriteAndTellsAfterItUnderTheNameTheModelHasThen) {
+    EXPECT_EQ(session_->save(*top_), nullptr);
+    EXPECT_THAT(takeLog(), ElementsAre("PreModelSave top top->top", "PostModelSave top top->top written=1"));
+    EXPECT_EQ(session_->saveAs(*top_, "renamed"), nullptr);
+    EXPECT_THAT(takeLog(),
+                ElementsAre("PreModelSave top top->renamed", "PostModelSave renamed top->renamed written=1"));
+    // The host takes over what the plug-in answers after a save.
+    EXPECT_THAT(warningKeys(), ElementsAre("Saved", "Saved"));
+
+    refuseSave_ = true;
+    vqhost::deleteModelFile("renamed");
+    vqhost::DiagnosticPtr refusal = session_->saveAs(*top_, "third");
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->items().at(0).getKey(), "NoSave");
+    EXPECT_THAT(takeLog(), ElementsAre("PreModelSave renamed renamed->third"));
+    EXPECT_FALSE(vqhost::hasModelFile("third"));
+    EXPECT_EQ(top_->getName(), vqsvString(u"renamed"));
+}
+
+TEST_F(SessionTest, ClosingAsksThePlugInAndARefusalKeepsTheModel) {
+    VQBlock& gain = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G");
+    refuseClose_ = true;
+    takeLog();
+    EXPECT_FALSE(session_->close(*top_));
+    EXPECT_THAT(takeLog(), ElementsAre("checkModelCloseAccess top"));
+    EXPECT_THAT(warningKeys(), ElementsAre("Open"));
+    EXPECT_TRUE(vqhost::isLiveDiagram(top_));
+
+    refuseClose_ = false;
+    const double gainHandle = gain.getHandle();
+    ASSERT_TRUE(session_->remove(gain));
+    takeLog();
+    EXPECT_TRUE(session_->close(*top_));
+    // The model's removed blocks go with it, raising nothing more.
+    EXPECT_THAT(takeLog(), ElementsAre("checkModelCloseAccess top", "DestroyModel bd=top"));
+    EXPECT_FALSE(vqhost::isLiveDiagram(top_));
+    EXPECT_TRUE(gone(gainHandle));
+    EXPECT_EQ(session_->undoRemove(), nullptr);
+}
+
+TEST_F(SessionTest, ParameterSignalAndQIDChangesAreMadeBeforeTheirHooks) {
+    VQBlock& gain = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G", "5");
+    gain.setNumOutputPorts(2);
+    takeLog();
+    session_->setParameter(gain, "Gain", "3");
+    session_->setSignalName(*gain.getOutputPort(1), "speed");
+    session_->setSignalLabel(*gain.getOutputPort(1), "v");
+    session_->renumberQIDSpace(gain, "9");
+    EXPECT_THAT(takeLog(), ElementsAre("BlockParamChange bd=top blk=top/G prm=Gain value=3 now=3",
+                                       "SetSignalName bd=top port=top/G:2 name=speed",
+                                       "SetSignalLabel bd=top blk=top/G port=top/G:2 label=v",
+                                       "QIDSpaceUpdate blk=top/G old=top:5 new=top:9"));
+    EXPECT_EQ(gain.getOutputPort(1)->getSignalLabel(), vqsvString(u"v"));
+}
+
+TEST_F(SessionTest, LinksAndReferencesAreChangedBeforeTheirHooks) {
+    VQRootBD& lib = vqhost::newModel("lib", VQ_BD_LIBRARY);
+    SubsystemBlock& libBlock = vqhost::addSubsystem(lib.getRootGraph(), "Ref");
+    vqhost::addBlock(libBlock.get_subsystem_graph(), 1, "Gain", "Inner", "7");
+    SubsystemBlock& ref = vqhost::addSubsystem(top_->getRootGraph(), "R");
+    vqhost::linkToLibrary(ref, "lib/Ref");
+
+    session_->instantiateReference(ref);
+    ASSERT_EQ(ref.get_subsystem_graph()->blocks().size(), 1u);
+    const VQBlock* first = ref.get_subsystem_graph()->blocks()[0];
+    EXPECT_EQ(qid(*first), "top:7");
+    const double firstHandle = first->getHandle();
+    session_->reinstantiateReference(ref);
+    ASSERT_EQ(ref.get_subsystem_graph()->blocks().size(), 1u);
+    EXPECT_TRUE(gone(firstHandle));
+    EXPECT_EQ(qid(*ref.get_subsystem_graph()->blocks()[0]), "top:7");
+    session_->breakLibraryLink(ref);
+    EXPECT_FALSE(ref.getPlatformInfo().getGrBlockIsLinked());
+    session_->reportEditBatch(*top_);
+    EXPECT_THAT(takeLog(), ElementsAre("ReferenceInstantiated bd=top blk=top/R",
+                                       "ReferenceReinstantiated bd=top blk=top/R",
+                                       "BreakLibraryLink bd=top blk=top/R", "EditBatch bd=top"));
+
+    SubsystemBlock& unlinked = vqhost::addSubsystem(top_->getRootGraph(), "U");
+    EXPECT_THROW(session_->instantiateReference(unlinked), std::logic_error);
+}
+
+TEST_F(SessionTest, CompilingAndSimulatingRaiseTheirHooksInTheHostsOrder) {
+    session_->compile(*top_);
+    ASSERT_NE(top_->getCompBd(true), nullptr);
+    session_->destroyCompiledDiagram(*top_);
+    EXPECT_EQ(top_->getCompBd(true), nullptr);
+    session_->destroyCompiledDiagram(*top_);
+    session_->simulate();
+    EXPECT_THAT(takeLog(), ElementsAre("StartOfMasterCompile", "StartOfCompile", "PostUpdateReference",
+                                       "EndOfModelCompile", "DestroyCBD top=top", "StartOfLink",
+                                       "PreStartOfSim", "EndOfLink", "RunTimeUpdate"));
+}
+
+TEST_F(SessionTest, TheHostShowsAndDestroysWhatHooksAnswerOrThrow) {
+    answerDiagnostics_(true);
+    VQBlock& gain = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G");
+    session_->setParameter(gain, "Gain", "2");
+    session_->renumberQIDSpace(gain, "8");
+    session_->compile(*top_);
+    session_->destroyCompiledDiagram(*top_);
+    EXPECT_THAT(warningKeys(), ElementsAre("Answered", "Answered", "Answered", "Answered"));
+    vqhost::clearWarningLog();
+
+    // A host exception from one hook is shown, and the operation goes on with the next hook.
+    answerDiagnostics_(false);
+    throwIn_("CloneBlock");
+    session_->dragCopy(gain, top_->getRootGraph());
+    EXPECT_THAT(warningKeys(), ElementsAre("Thrown"));
+    EXPECT_EQ(takeLog().back(), "SuccessfulDrop");
+}
+
+TEST_F(SessionTest, TheObserverSeesEachOperationOnceAfterItEnded) {
+    std::vector<std::string> seen;
+    session_->setAfterEachOperation([&](const std::string& op) {
+        seen.push_back(op + " after " + std::to_string(log_->size()) + " hooks");
+    });
+    VQBlock& gain = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G");
+    session_->copy({&gain});
+    session_->copy({&gain});
+    EXPECT_THAT(seen, ElementsAre("add after 1 hooks", "copy after 4 hooks", "copy after 8 hooks"));
+}
+
+}  // namespace
