@@ -18,6 +18,8 @@ BlkMapManager* BlkMapManager::getInstance() {
     return g_instance;
 }
 
+bool managerCreated() { return g_instance != nullptr; }
+
 BlkMapManager::BlkMapManager() : impl_(new BlkMapManagerImpl()) {}
 BlkMapManager::~BlkMapManager() { delete impl_; }
 

@@ -203,4 +203,7 @@ public:
     vqsvDiagnosticImpl* convertContextedMdlToStandalone(VQRootBD* model);
 };
 
+// Whether the singleton has been made; asking does not make it.
+bool managerCreated();
+
 }  // namespace zqk::blkmap

@@ -1,0 +1,251 @@
+#include "registry_invariants.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+
+#include "registry/blkmap_manager_impl.hpp"
+#include "vq/builder.hpp"
+#include "vq/graph.hpp"
+#include "zqk/blkmap/mappable_object.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
+
+namespace zqk::blkmap::test {
+
+namespace {
+
+std::string ptr(const void* p) {
+    std::ostringstream out;
+    out << p;
+    return out.str();
+}
+
+class Checker {
+public:
+    explicit Checker(BlkMapManagerImpl& impl) : impl_(impl) {}
+
+    std::vector<std::string> run() {
+        collectPooledRecords();
+        checkEntries();
+        checkRegisteredObjects();
+        checkElements();
+        checkBlockNodes();
+        checkRecordPool(impl_.mappingBlockPool, &MappingBlock::mapVQBlk, "mapping block");
+        checkRecordPool(impl_.mappingContextPool, &MappingContext::ctxVQBlk, "context");
+        checkContextModelNames();
+        checkCloneMap();
+        return std::move(violations_);
+    }
+
+private:
+    void fail(const std::string& what) { violations_.push_back(what); }
+
+    void collectPooledRecords() {
+        for (const auto& r : impl_.mappingBlockPool.records()) blocks_.insert(r.get());
+        for (const auto& r : impl_.mappingContextPool.records()) contexts_.insert(r.get());
+        for (HierElement* e : impl_.hierElementPool.all()) elements_.insert(e);
+    }
+
+    bool listedIn(const HierElement& element, const MappableObject* obj) const {
+        return element.getMapObjCache().count(const_cast<MappableObject*>(obj)) != 0;
+    }
+    bool holds(const MappableObject& obj, const HierElement* element) const {
+        const auto& held = obj.getHierElements();
+        return std::any_of(held.begin(), held.end(), [&](const auto& e) { return e.get() == element; });
+    }
+
+    // Every entry's two records are alive and pooled, and it is found by each of its keys; both its
+    // objects are present and carry its ID.
+    void checkEntries() {
+        const auto& table = impl_.entryTable;
+        for (const BlkMapEntry& e : table.entries()) {
+            const std::string id = "entry " + std::to_string(e.EntryID);
+            auto ctx = e.MapCtx.lock();
+            auto blk = e.MapBlk.lock();
+            if (!ctx) fail(id + ": its context record is gone");
+            if (!blk) fail(id + ": its mapping-block record is gone");
+            if (ctx && !contexts_.count(ctx.get())) fail(id + ": its context record is not pooled");
+            if (blk && !blocks_.count(blk.get())) fail(id + ": its mapping-block record is not pooled");
+            if (table.findByEntryID(e.EntryID) != &e) fail(id + ": not found by its ID");
+            auto inRange = [&](const auto& range) {
+                return std::any_of(range.begin(), range.end(),
+                                   [&](const BlkMapEntry& x) { return &x == &e; });
+            };
+            if (!inRange(table.entriesOfContext(e.MapCtx))) fail(id + ": not found by its context");
+            if (!inRange(table.entriesOfMappingBlock(e.MapBlk)))
+                fail(id + ": not found by its mapping block");
+            if (!e.MapObj || !e.LastMapObj) {
+                fail(id + ": an object is missing");
+                continue;
+            }
+            if (e.MapObj == e.LastMapObj) fail(id + ": its current object is its saved one");
+            if (e.MapObj->getMapObjID() != e.EntryID) fail(id + ": its current object carries another ID");
+            if (e.LastMapObj->getMapObjID() != e.EntryID) fail(id + ": its saved object carries another ID");
+            // A snapshot is a detached clone: nothing may reach it through an element.
+            for (const auto& el : e.LastMapObj->getHierElements())
+                if (listedIn(*el, e.LastMapObj))
+                    fail(id + ": saved object registered with " + el->getHierElementStr());
+        }
+    }
+
+    // A registered object is listed in exactly the caches of the elements it holds now.
+    void checkRegisteredObjects() {
+        std::map<const MappableObject*, std::set<const HierElement*>> listedBy;
+        for (const HierElement* el : elements_)
+            for (const MappableObject* obj : el->getMapObjCache()) {
+                listedBy[obj].insert(el);
+                registered_.insert(obj);
+            }
+        for (const MappableObject* obj : registered_) {
+            for (const auto& el : obj->getHierElements())
+                if (!listedIn(*el, obj))
+                    fail("object " + ptr(obj) + " not listed by " + el->getHierElementStr() +
+                         ", which it holds");
+            for (const HierElement* el : listedBy[obj])
+                if (!holds(*obj, el))
+                    fail("object " + ptr(obj) + " listed by " + el->getHierElementStr() +
+                         ", which it does not hold");
+        }
+    }
+
+    // Every pooled element is found under its string and in the element sets of its nodes, which
+    // are pooled.
+    void checkElements() {
+        for (const HierElement* el : elements_) {
+            const std::string str = el->getHierElementStr();
+            bool found = false;
+            auto pooled = impl_.hierElementPool.find(str, found);
+            if (pooled.get() != el) fail("element " + str + " is not what its string finds in the pool");
+            std::weak_ptr<HierElement> self = el->getSPtrFromSelf();
+            if (self.expired()) fail("pooled element " + str + " cannot be locked");
+            for (const auto& node : el->getBlockNodes()) {
+                if (!node) {
+                    fail("element " + str + " has a null node");
+                    continue;
+                }
+                if (!node->getHierElems().count(self))
+                    fail("element " + str + " is not in the element set of its node " +
+                         node->getBlockNodeStr());
+                if (impl_.blockNodePool.findByNodeStr(node->getBlockNodeStr()) != node)
+                    fail("element " + str + " holds the unpooled node " + node->getBlockNodeStr());
+            }
+        }
+    }
+
+    // Every pooled node is found under its string and its object, and every element it lists is
+    // alive and passes through it.
+    void checkBlockNodes() {
+        for (BlockNode* node : impl_.blockNodePool.all()) {
+            const std::string& str = node->getBlockNodeStr();
+            auto self = node->getSPtrFromSelf();
+            if (!self) {
+                fail("pooled node " + str + " cannot be locked");
+                continue;
+            }
+            if (impl_.blockNodePool.findByNodeStr(str) != self)
+                fail("node " + str + " is not found under its string");
+            auto byObj = impl_.blockNodePool.findAllByVQObj(node->getVQObj());
+            if (std::find(byObj.begin(), byObj.end(), self) == byObj.end())
+                fail("node " + str + " is not found under its object");
+            for (const auto& weak : node->getHierElems()) {
+                auto el = weak.lock();
+                if (!el) {
+                    fail("node " + str + " lists an element that is gone");
+                    continue;
+                }
+                const auto& nodes = el->getBlockNodes();
+                if (std::find(nodes.begin(), nodes.end(), self) == nodes.end())
+                    fail("node " + str + " lists " + el->getHierElementStr() +
+                         ", which does not pass through it");
+            }
+        }
+    }
+
+    void checkHostObjects(const std::string& what, const VQRootBD* bd, const vqGraph* graph,
+                          const VQBlock* block) {
+        if (bd && !vqhost::isLiveDiagram(bd)) fail(what + " points at a destroyed diagram");
+        if (block && !vqhost::isLiveBlock(block)) fail(what + " points at a destroyed block");
+        if (graph && graph != vqGraph::getClipboardGraph()) {
+            if (!bd || !vqhost::isLiveDiagram(bd))
+                fail(what + " has a root graph but no live diagram");
+            else if (bd->getRootGraph() != graph)
+                fail(what + " has a root graph that is not its diagram's");
+        }
+    }
+
+    // Every record is filed under its keys in every index, and points at nothing the host has
+    // destroyed.
+    template <class Pool, class Record>
+    void checkRecordPool(const Pool& pool, VQBlock* Record::*block, const char* kind) {
+        for (const auto& r : pool.records()) {
+            const std::string what = std::string(kind) + " record " + ptr(r.get());
+            if (!r->hierElement) {
+                fail(what + " has no element");
+                continue;
+            }
+            const std::string str = r->getHierElementStr();
+            auto filed = [&](const auto& range) {
+                return std::any_of(range.begin(), range.end(), [&](const auto& x) { return x == r; });
+            };
+            if (!filed(pool.byBlock((*r).*block))) fail(what + " (" + str + ") not filed under its block");
+            if (!filed(pool.byMdlName(r->mdlName)))
+                fail(what + " (" + str + ") not filed under its model name");
+            if (!filed(pool.byRootGraph(r->rootGraph)))
+                fail(what + " (" + str + ") not filed under its root graph");
+            if (!filed(pool.byHierElementStr(str)))
+                fail(what + " (" + str + ") not filed under its element string");
+            if (!elements_.count(r->hierElement.get()))
+                fail(what + " (" + str + ") holds an unpooled element");
+            if (r->weakPtrCache.lock() != r) fail(what + " (" + str + ") has a wrong self pointer");
+            checkHostObjects(what + " (" + str + ")", r->rootBD, r->rootGraph, (*r).*block);
+        }
+    }
+
+    void checkContextModelNames() {
+        const auto& pool = impl_.mappingContextPool;
+        for (const auto& r : pool.records()) {
+            auto range = pool.byCtxMdlName(r->ctxMdlName);
+            if (std::none_of(range.begin(), range.end(), [&](const auto& x) { return x == r; }))
+                fail("context record " + ptr(r.get()) + " not filed under its context model name");
+        }
+    }
+
+    // The dumps read the blocks of the clone map.
+    void checkCloneMap() {
+        for (const auto& [copy, source] : impl_.blkCloneMap) {
+            if (!vqhost::isLiveBlock(copy)) fail("the clone map holds a destroyed copy " + ptr(copy));
+            if (source && !vqhost::isLiveBlock(source))
+                fail("the clone map holds a destroyed source " + ptr(source));
+        }
+    }
+
+    BlkMapManagerImpl& impl_;
+    std::unordered_set<const MappingBlock*> blocks_;
+    std::unordered_set<const MappingContext*> contexts_;
+    std::unordered_set<const HierElement*> elements_;
+    std::set<const MappableObject*> registered_;
+    std::vector<std::string> violations_;
+};
+
+}  // namespace
+
+std::vector<std::string> registryViolations() {
+    return Checker(*BlkMapManager::getInstance()->getImpl()).run();
+}
+
+void expectRegistrySound(const std::string& step) {
+    const std::vector<std::string> violations = registryViolations();
+    if (violations.empty()) return;
+    std::string text;
+    for (const auto& v : violations) text += "\n  " + v;
+    ADD_FAILURE() << "the registry is not sound " << step << ":" << text;
+    BlkMapManager::getInstance()->debugPrintMaps("The registry " + step + ":");
+}
+
+}  // namespace zqk::blkmap::test

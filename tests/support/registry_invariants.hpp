@@ -1,0 +1,18 @@
+// The registry's invariants, checked from outside after every step of a
+// scenario: what must hold between the entry table, the record pools, the
+// element pools and the host whatever events came before.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zqk::blkmap::test {
+
+// Each broken invariant as one line naming what breaks it; empty when the registry is sound.
+std::vector<std::string> registryViolations();
+
+// A test failure listing the violations, with the registry's dump, when the registry is not sound.
+// step names the moment of the check in the failure message.
+void expectRegistrySound(const std::string& step);
+
+}  // namespace zqk::blkmap::test
