@@ -5,11 +5,12 @@
 #
 #   scripts/test.sh                  install what is missing, build, test
 #   scripts/test.sh --install-only   only install what is missing
+#   JOBS=4 scripts/test.sh           build and test with at most 4 jobs (default: one per core)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES=(build-essential cmake libboost-dev libgtest-dev libgmock-dev libbenchmark-dev googletest pkg-config)
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 install_missing() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
