@@ -131,7 +131,13 @@ TEST_F(BlockClassificationTest, SubsystemKindsReadTheSubsystemAndItsGraph) {
     };
     const Case cases[] = {
         {"plain", [](SubsystemBlock&) {}, {}},
-        {"conditions", [](SubsystemBlock& ss) { ss.get_subsystem_graph()->setConditionCount(2); }, {"Cond"}},
+        // A single condition already makes a subsystem conditional.
+        {"one condition",
+         [](SubsystemBlock& ss) { ss.get_subsystem_graph()->setConditionCount(1); },
+         {"Cond"}},
+        {"two conditions",
+         [](SubsystemBlock& ss) { ss.get_subsystem_graph()->setConditionCount(2); },
+         {"Cond"}},
         {"iterator",
          [](SubsystemBlock& ss) {
              vqGraph* g = ss.get_subsystem_graph();
