@@ -413,6 +413,27 @@ TEST_F(HierarchyWalksTest, PathRewriteLoadsTheReferencedModelOnlyWhenAsked) {
     EXPECT_EQ(FindupdatedPathInNewBlk("BLK|" + q(*B), S, &toDisk, true), "BLK|top:14|disk:41");
 }
 
+// Two references naming the same model have the same content below them, so the rewrite ends at
+// the reference and keeps the rest of the path as it is: the referenced model need not be loaded
+// for the blocks in it to be named the same through the new reference.
+TEST_F(HierarchyWalksTest, BelowTwoReferencesToOneModelThePathIsKeptUnread) {
+    ASSERT_EQ(q(*M), "top:11");
+    ASSERT_EQ(q(*M2), "top:12");
+    vqhost::closeModel(ref);
+    ref = nullptr;
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"BLK|top:11|ref:4", "BLK|top:12|ref:4"},
+        {"BLK|top:11|ref:2:4", "BLK|top:12|ref:2:4"},
+        {"OPT|top:11|ref:2:4|1", "OPT|top:12|ref:2:4|1"},
+        {"QFS|top:11|ref:2|Child|17", "QFS|top:12|ref:2|Child|17"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindupdatedPathInNewBlk(c.path, M, M2, false), c.expected) << c.path;
+}
+
 // The model reached through a model reference lies below it, as its blocks do: while the new
 // reference cannot open its model, that model is no counterpart. The port of the reference
 // block itself is not below it and is rewritten all the same.
