@@ -164,6 +164,45 @@ TEST_F(EntryTableTest, ErasingByRecordTakesOnlyThatRecordsEntries) {
     EXPECT_EQ(table().entries().begin()->MapBlk.lock(), blks[1]);
 }
 
+// A pointer that never had an owner names no record, even while the table holds entries missing
+// one of their records and entries whose record pointer has expired (a handle to a live record
+// that owned nothing).
+TEST_F(EntryTableTest, APointerWithoutAnOwnerFindsAndErasesNothing) {
+    std::shared_ptr<MappingContext> ctxHandle(ctxs[1].get(), [](MappingContext*) {});
+    std::shared_ptr<MappingBlock> blkHandle(blks[1].get(), [](MappingBlock*) {});
+    const std::weak_ptr<MappingContext> expiredCtx = ctxHandle;
+    const std::weak_ptr<MappingBlock> expiredBlk = blkHandle;
+    insert(0, 0);
+    {
+        BlkMapEntry noBlk(ctxs[0], std::weak_ptr<MappingBlock>(), objectFor("top:2"));
+        BlkMapEntry noCtx(std::weak_ptr<MappingContext>(), blks[0], objectFor("top:3"));
+        BlkMapEntry toExpireCtx(ctxHandle, blks[2], objectFor("top:4"));
+        BlkMapEntry toExpireBlk(ctxs[0], blkHandle, objectFor("top:5"));
+        for (BlkMapEntry* e : {&noBlk, &noCtx, &toExpireCtx, &toExpireBlk})
+            ASSERT_NE(table().insertEntry(e), nullptr);
+    }
+    ctxHandle.reset();
+    blkHandle.reset();
+    ASSERT_TRUE(expiredCtx.expired());
+    ASSERT_TRUE(expiredBlk.expired());
+    ASSERT_EQ(table().size(), 5u);
+
+    const std::weak_ptr<MappingContext> noCtxOwner;
+    const std::weak_ptr<MappingBlock> noBlkOwner;
+    EXPECT_TRUE(table().entriesOfContext(noCtxOwner).empty());
+    EXPECT_TRUE(table().entriesOfMappingBlock(noBlkOwner).empty());
+    EXPECT_EQ(table().eraseEntriesOfContext(noCtxOwner), 0u);
+    EXPECT_EQ(table().eraseEntriesOfMappingBlock(noBlkOwner), 0u);
+    table().erase(table().entriesOfContext(noCtxOwner));
+    table().erase(table().entriesOfMappingBlock(noBlkOwner));
+    EXPECT_EQ(table().size(), 5u);
+
+    // The expired pointers still find their own entries, and only those.
+    EXPECT_EQ(table().eraseEntriesOfContext(expiredCtx), 1u);
+    EXPECT_EQ(table().eraseEntriesOfMappingBlock(expiredBlk), 1u);
+    EXPECT_EQ(table().size(), 3u);
+}
+
 // Records made by hand as shared objects, never given their self pointer, still take
 // their entries with them: an entry must not outlive either record.
 TEST_F(EntryTableTest, RecordsWithoutASelfPointerStillEraseTheirEntriesWhenTheyDie) {
