@@ -155,15 +155,16 @@ protected:
         CoreLibraryTest::TearDown();
     }
 
-    // Stores two rows: p1 maps to gain's first outport, p2 to nothing yet.
-    void storeTwoRows() {
+    // Stores two rows: p1 maps to gain's first outport, p2 to nothing yet; p1's row claims the
+    // given mapping-block type.
+    void storeTwoRows(MappingBlockType firstType = MappingBlockObserverPort) {
         std::vector<std::shared_ptr<HierElement>> elems = {HierBlock::getOrCreateHierBlock(ports[0]),
                                                            HierBlock::getOrCreateHierBlock(ports[1])};
         HierElementObject mapped(static_cast<MappableObjType>(1),
                                  HierOutport::getOrCreateHierOutport(gainQID, 0));
         HierElementObject unmapped(static_cast<MappableObjType>(1));
-        tag->storeMappingTable(obs, {&elems[0], &elems[1]},
-                               {MappingBlockObserverPort, MappingBlockObserverPort}, {&mapped, &unmapped});
+        tag->storeMappingTable(obs, {&elems[0], &elems[1]}, {firstType, MappingBlockObserverPort},
+                               {&mapped, &unmapped});
     }
 
     struct Rows {
@@ -273,6 +274,30 @@ TEST_F(StoredTableTest, RowsThatNoLongerReadAreLeftOut) {
 
     // A block without a table reads as no rows.
     EXPECT_TRUE(load(&addObserverRef(top->getRootGraph(), "fresh", "ctxModel")).elements.empty());
+}
+
+// Every mapping-block type reads back as stored, the first and the last included; a number
+// beside the range names no type, and its row is left out.
+TEST_F(StoredTableTest, EveryMappingBlockTypeRoundTrips) {
+    const struct {
+        int stored;
+        bool readsBack;
+    } cases[] = {
+        {MappingBlockNone, false},
+        {MappingBlockObserverPort, true},
+        {MappingBlockInjectorInport, true},
+        {MappingBlockInjectorOutport, true},
+        {MappingBlockInjectorSubsystem, true},
+        {MappingBlockInjectorSubsystem + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeTwoRows(static_cast<MappingBlockType>(c.stored));
+        Rows rows = load(obs);
+        std::vector<MappingBlockType> expected{MappingBlockObserverPort};
+        if (c.readsBack) expected.insert(expected.begin(), static_cast<MappingBlockType>(c.stored));
+        EXPECT_EQ(rows.types, expected);
+    }
 }
 
 // Storing replaces the block's table and reading leaves it as it is; a table the host cannot build
