@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <new>
 
 #include "vq/string.hpp"
@@ -43,14 +44,23 @@ wqArray_tag* newCharArray(std::u16string text) {
 
 bool isKind(const wqArray_tag* a, wqArray_tag::Kind kind) { return a && a->kind == kind; }
 
-// The slot of (index, field) in a struct array, or null when either is out of range.
+// a * b, or false when the product does not fit in a size.
+bool multiplyWithin(std::size_t a, std::size_t b, std::size_t& product) {
+    if (b != 0 && a > std::numeric_limits<std::size_t>::max() / b) return false;
+    product = a * b;
+    return true;
+}
+
+// The slot of (index, field) in a struct array, or null when either is out of range. The index is
+// checked against the values the array holds, not against its dimensions, so no shape can reach
+// past them.
 std::unique_ptr<wqArray_tag>* fieldSlot(const wqArray_tag* a, std::size_t index, int field) {
     if (!isKind(a, wqArray_tag::Kind::Struct) || field < 0) return nullptr;
     const std::size_t nfields = a->fieldNames.size();
     const auto f = static_cast<std::size_t>(field);
-    if (f >= nfields || index >= a->m * a->n) return nullptr;
     // The values belong to the array; constness of the struct does not extend to its fields.
     auto& values = const_cast<wqArray_tag*>(a)->fieldValues;
+    if (f >= nfields || index >= values.size() / nfields) return nullptr;
     return &values[index * nfields + f];
 }
 
@@ -148,12 +158,18 @@ namespace vqu {
 wqArray_tag* WqArrayUtil::SafeCreateStructMatrix(std::size_t m, std::size_t n, int nfields,
                                                  const char* const* fieldNames) {
     if (nfields < 0 || (nfields > 0 && !fieldNames)) return nullptr;
+    // A shape whose value count does not fit is one the host has no memory for.
+    std::size_t elements = 0, values = 0;
+    if (!multiplyWithin(m, n, elements) ||
+        !multiplyWithin(elements, static_cast<std::size_t>(nfields), values) ||
+        values > std::vector<std::unique_ptr<wqArray_tag>>().max_size())
+        return nullptr;
     try {
         matrix::unique_array a(newArray(wqArray_tag::Kind::Struct, m, n));
         if (!a) return nullptr;
         for (int f = 0; f < nfields; ++f)
             a.get()->fieldNames.emplace_back(fieldNames[f] ? fieldNames[f] : "");
-        a.get()->fieldValues.resize(m * n * static_cast<std::size_t>(nfields));
+        a.get()->fieldValues.resize(values);
         return a.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -185,9 +201,15 @@ namespace detail {
 
 wqArray_tag* do_create_numeric(std::size_t m, std::size_t n, ClassID cls, Complexity cx) {
     if (cls != ClassID::Double || cx != Complexity::Real) return nullptr;
-    wqArray_tag* a = newArray(wqArray_tag::Kind::Double, m, n);
-    if (a) a->real.assign(m * n, 0.0);
-    return a;
+    std::size_t count = 0;
+    if (!multiplyWithin(m, n, count) || count > std::vector<double>().max_size()) return nullptr;
+    try {
+        matrix::unique_array a(newArray(wqArray_tag::Kind::Double, m, n));
+        if (a) a.get()->real.assign(count, 0.0);
+        return a.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace detail

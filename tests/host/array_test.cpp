@@ -65,6 +65,53 @@ TEST_F(HostArray, EmptyStructArrayHasNoRows) {
     EXPECT_EQ(wqGetFieldByNumber(s.get(), 0, 0), nullptr);
 }
 
+// Shapes read back from an edited model file can be anything; the value count must not wrap.
+TEST_F(HostArray, ShapesWhoseValueCountDoesNotFitAreRefused) {
+    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+    const struct {
+        std::size_t m, n;
+        int nfields;
+    } structShapes[] = {
+        {1, std::size_t{1} << 62, 4},  // m x n x fields wraps to no values at all
+        {1, std::size_t{1} << 62, 3},  // fits in a size, not in a vector
+        {std::size_t{1} << 32, std::size_t{1} << 32, 0},
+        {kMax, 2, 1},
+        {2, kMax, 0},
+    };
+    for (const auto& s : structShapes) {
+        SCOPED_TRACE(std::to_string(s.m) + " x " + std::to_string(s.n) + " x " + std::to_string(s.nfields));
+        const char* const names[] = {"A", "B", "C", "D"};
+        EXPECT_EQ(vqu::WqArrayUtil::SafeCreateStructMatrix(s.m, s.n, s.nfields, names), nullptr);
+    }
+    using matrix::detail::ClassID;
+    using matrix::detail::Complexity;
+    EXPECT_EQ(matrix::detail::do_create_numeric(std::size_t{1} << 32, std::size_t{1} << 32, ClassID::Double,
+                                                Complexity::Real),
+              nullptr);
+    EXPECT_EQ(matrix::detail::do_create_numeric(1, std::size_t{1} << 62, ClassID::Double, Complexity::Real),
+              nullptr);
+}
+
+TEST_F(HostArray, FieldIndexesAreCheckedAgainstTheValuesHeld) {
+    // Many rows, no columns: a real shape that holds no value.
+    matrix::unique_array empty(vqu::WqArrayUtil::SafeCreateStructMatrix(std::size_t{1} << 32, 0, 3, kFields));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(wqGetM(empty.get()), std::size_t{1} << 32);
+    EXPECT_EQ(wqGetFieldByNumber(empty.get(), 0, 0), nullptr);
+    const long before = vqhost::liveArrayCount();
+    wqSetFieldByNumber(empty.get(), 0, 0, wqCreateString("lost"));
+    EXPECT_EQ(vqhost::liveArrayCount(), before);
+
+    // Dimensions that claim more than the struct holds reach no further than its values.
+    matrix::unique_array one(vqu::WqArrayUtil::SafeCreateStructMatrix(1, 1, 3, kFields));
+    wqSetFieldByNumber(one.get(), 0, 2, wqCreateString("last"));
+    one.get()->n = std::size_t{1} << 62;
+    EXPECT_STREQ(wqArrayToString(wqGetFieldByNumber(one.get(), 0, 2)), "last");
+    EXPECT_EQ(wqGetFieldByNumber(one.get(), 1, 0), nullptr);
+    wqSetFieldByNumber(one.get(), 1, 0, wqCreateString("lost"));
+    EXPECT_EQ(vqhost::liveArrayCount(), before + 2);  // the struct and its one value
+}
+
 TEST_F(HostArray, OnlyCharArraysGiveText) {
     const std::function<wqArray_tag*()> nonText[] = {
         [] { return wqCreateDoubleScalar(3); },

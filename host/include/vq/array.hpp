@@ -65,7 +65,7 @@ int wqGetNumberOfFields(const wqArray_tag* a);
 // Null when a is not a struct array or field is out of range.
 const char* wqGetFieldNameByNumber(const wqArray_tag* a, int field);
 // The field's array, still owned by the struct; null when a is not a struct array, index or field
-// is out of range, or the field was never set.
+// is out of range (index against the values the struct holds), or the field was never set.
 wqArray_tag* wqGetFieldByNumber(const wqArray_tag* a, std::size_t index, int field);
 // The struct takes over value and destroys the field's earlier value. value may be null, which
 // empties the field. When a is not a struct array or index or field is out of range, value is
@@ -97,7 +97,8 @@ void wqDestroyArray(wqArray_tag* a);
 namespace vqu {
 struct WqArrayUtil {
     // A new m x n struct array with nfields fields, all unset. Null when nfields is negative,
-    // fieldNames is null while nfields > 0, or the array cannot be created; it never throws.
+    // fieldNames is null while nfields > 0, or the array cannot be created (m * n * nfields values
+    // the memory cannot hold, a product past the size range among them); it never throws.
     static wqArray_tag* SafeCreateStructMatrix(std::size_t m, std::size_t n, int nfields,
                                                const char* const* fieldNames);
 };
@@ -116,7 +117,7 @@ namespace detail {
 // Only real double arrays are made; the other values answer null.
 enum class ClassID { Double, Single, Logical, Char, Struct };
 enum class Complexity { Real, Complex };
-// A new zero-filled m x n array.
+// A new zero-filled m x n array; null when m * n values cannot be held.
 wqArray_tag* do_create_numeric(std::size_t m, std::size_t n, ClassID cls, Complexity cx);
 }  // namespace detail
 
