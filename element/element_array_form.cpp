@@ -1,8 +1,12 @@
 #include "zqk/blkmap/element_array_form.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
+#include "element/exact_type_names.hpp"
 #include "vq/array.hpp"
+#include "vq/string.hpp"
 #include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/element_string_forms.hpp"
 
@@ -30,21 +34,33 @@ bool setTextField(wqArray_tag* table, std::size_t row, int field, const std::str
     return true;
 }
 
-const char* fieldText(const wqArray_tag* table, std::size_t row, int field) {
-    const char* text = wqArrayToString(wqGetFieldByNumber(table, row, field));
-    if (text == nullptr) {
+// The field's whole text. Taken with its length rather than as a C string, so that a NUL in a
+// stored text cannot cut it short and read back as another element.
+std::string fieldText(const wqArray_tag* table, std::size_t row, int field) {
+    const wqArray_tag* value = wqGetFieldByNumber(table, row, field);
+    if (!wqIsChar(value)) {
         throw std::logic_error("element table row " + std::to_string(row) + ": field \"" +
                                kFieldNames[field] + "\" is not text");
     }
-    return text;
+    return xqs::string::cvt_ustring_string(vqsvGetUStringFromWqArray(value), false);
+}
+
+// Room for the rows the table can hold an element for. The row count alone may come from a
+// corrupt file: an array of 2^32 rows and no columns holds nothing, and the read ends at its
+// first row.
+std::size_t rowsToReserve(const wqArray_tag* table) {
+    if (!wqIsStruct(table) || wqGetNumberOfFields(table) < kFieldCount) return 0;
+    const std::size_t m = wqGetM(table), n = wqGetN(table);
+    const std::size_t elements = n != 0 && m > std::numeric_limits<std::size_t>::max() / n ? 0 : m * n;
+    return std::min(m, elements);
 }
 
 std::vector<std::shared_ptr<HierElement>> readRows(const wqArray_tag* table, const std::string& mdlName) {
     const std::size_t rows = wqGetM(table);
     std::vector<std::shared_ptr<HierElement>> elements;
-    elements.reserve(rows);
+    elements.reserve(rowsToReserve(table));
     for (std::size_t i = 0; i < rows; ++i) {
-        const ElementType type = getElementType(fieldText(table, i, kTypeField));
+        const ElementType type = elementTypeOfText(fieldText(table, i, kTypeField));
         std::string blockNodeStr = fieldText(table, i, kBlockNodeStrField);
         if (!mdlName.empty()) {
             // The writer strips the model element of the local model to the empty text; every

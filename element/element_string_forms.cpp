@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "element/exact_type_names.hpp"
 #include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/hier_block.hpp"
 #include "zqk/blkmap/hier_model.hpp"
@@ -61,7 +62,7 @@ std::shared_ptr<HierElement> constructHierElementFromStr(ElementType type, const
             // never writes such a spec, so it is refused rather than guessed at.
             if (bar == std::string::npos)
                 throw std::invalid_argument("chart-state spec without a chart-object identifier: " + spec);
-            const StateActivityType activity = getStateActivityType(body.substr(0, bar).c_str());
+            const StateActivityType activity = stateActivityTypeOfText(body.substr(0, bar));
             return HierQFState::getOrCreateHierQFState(blockNodeStr, body.substr(bar + 1), activity);
         }
         case ElementTypeQFData:

@@ -284,6 +284,52 @@ TEST_F(ElementArrayFormTest, BadRowsThrowAndLeaveThePoolsAsTheyWere) {
     EXPECT_EQ(pooledStrings(), before);
 }
 
+// Stored tables come back from files other tools edit: a row count that the array cannot back
+// must not be taken as the size of the answer.
+TEST_F(ElementArrayFormTest, ARowCountWithNothingBehindItEndsAtTheFirstRow) {
+    const struct {
+        std::size_t m, n;
+        int nfields;
+    } shapes[] = {
+        {std::size_t{1} << 32, 0, 3},  // rows and no columns: no element at all
+        {std::size_t{1} << 32, 1, 0},  // elements without fields
+        {std::size_t{1} << 40, 0, 5},
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.m) + " x " + std::to_string(s.n) + " x " + std::to_string(s.nfields));
+        const char* const names[] = {"Type", "BlockNodeStr", "Spec", "More", "Extra"};
+        matrix::unique_array t(vqu::WqArrayUtil::SafeCreateStructMatrix(s.m, s.n, s.nfields, names));
+        ASSERT_TRUE(t);
+        EXPECT_THROW(constructHierElementFromWqArray(t.get()), std::logic_error);
+        EXPECT_THROW(constructHierElementFromWqArrayRawBlockNodeStr(t.get(), "top"), std::logic_error);
+    }
+    EXPECT_TRUE(elementPool().empty());
+}
+
+// A text is read with its length: a NUL in it is part of the element, never the end of it.
+TEST_F(ElementArrayFormTest, TextsHoldingANulReadBackWhole) {
+    using namespace std::string_literals;
+    const std::vector<ElementPtr> written = {
+        HierBlock::getOrCreateHierBlock("top:5\0:9"s),
+        HierModel::getOrCreateHierModel("top:5|r\0f"s),
+        HierQFData::getOrCreateHierQFData("top:5", "2\0x"s),
+        HierQFState::getOrCreateHierQFState("top:5", "\0"s, StateActivityLeaf),
+    };
+    matrix::unique_array full(constructWqArrayFromHierElement(written, false));
+    matrix::unique_array stripped(constructWqArrayFromHierElement(written, true));
+    EXPECT_EQ(constructHierElementFromWqArray(full.get()), written);
+    EXPECT_EQ(constructHierElementFromWqArrayRawBlockNodeStr(stripped.get(), "top"), written);
+
+    // Names with a NUL are none of the names: a type or activity text is matched whole.
+    auto t = storedElementTable({{"Block", "top:5", ""}, {"QFState", "top:5", ""}});
+    wqSetFieldByNumber(t.get(), 0, 0, matrix::create("Block\0"s, 6));
+    wqSetFieldByNumber(t.get(), 1, 2, matrix::create("|Leaf\0|9"s, 8));
+    const std::vector<ElementPtr> read = constructHierElementFromWqArray(t.get());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], HierElement::getOrCreateHierElement());
+    EXPECT_EQ(read[1], HierQFState::getOrCreateHierQFState("top:5", "9", StateActivityUnknown));
+}
+
 TEST_F(ElementArrayFormTest, TypesWithoutAnElementGiveAnEmptyPointer) {
     for (int type : {6, 7, 8, -1, 42}) {
         EXPECT_EQ(constructHierElementFromStr(static_cast<ElementType>(type), "top:5", "|1"), nullptr)

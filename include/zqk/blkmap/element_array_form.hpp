@@ -32,7 +32,8 @@ wqArray_tag* constructWqArrayFromHierElement(const std::vector<std::shared_ptr<H
 // empty entry, a type name that is none of the eight the default element. A row whose "Type",
 // "BlockNodeStr" or "Spec" field is missing or not text throws std::logic_error, a bad spec what
 // constructHierElementFromStr throws; the read stops and the elements made so far are released. A
-// null array reads as no rows.
+// null array reads as no rows. Texts are read whole, with their length: a NUL in a field stays in
+// the element's strings, and a type name holding one is none of the eight.
 std::vector<std::shared_ptr<HierElement>> constructHierElementFromWqArray(const wqArray_tag* array);
 // The same for a table written with strip: each block node string is mdlName, ":" and the field's
 // text, and an empty field names the model mdlName itself (strip writes the model element of

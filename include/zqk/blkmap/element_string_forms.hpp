@@ -16,7 +16,7 @@ namespace zqk::blkmap::sharedutils {
 // Throws, pooling nothing: std::out_of_range for an empty spec of types 3 to 5;
 // boost::bad_lexical_cast when an outport spec's number is not a decimal int; std::invalid_argument
 // for a chart-state spec without the "|" that ends the activity name.
-// An activity name that is none of the four gives the unknown activity.
+// An activity name that is none of the four (one holding a NUL among them) gives the unknown activity.
 std::shared_ptr<HierElement> constructHierElementFromStr(ElementType type, const std::string& blockNodeStr,
                                                          const std::string& spec);
 
