@@ -59,7 +59,15 @@ void BlockNodePool::modify(BlockNode* node, F&& change) {
         change(*node);  // not pooled: no index to keep
         return;
     }
-    byId.modify(it, [&](BlockNode* n) { change(*n); });
+    const std::string nodeStr = node->blockNodeStr;
+    const VQSVQZObjectBase* obj = node->vqObj;
+    change(*node);
+    if (node->blockNodeStr == nodeStr && node->vqObj == obj) return;
+    // Taken out and put back rather than re-filed in place: the container's own re-filing walks
+    // every node sharing a key with this one, and every node of a model that is not loaded shares
+    // the null object. The indices unlink a node by position, not by key.
+    byId.erase(it);
+    nodes_.insert(node);
 }
 
 void BlockNodePool::setVQObj(BlockNode* node, VQSVQZObjectBase* obj) {
@@ -74,6 +82,8 @@ void BlockNodePool::setBlockNodeStr(BlockNode* node, const std::string& str) {
     modify(node, [&](BlockNode& n) { n.blockNodeStr = str; });
 }
 
-std::vector<BlockNode*> BlockNodePool::all() const { return std::vector<BlockNode*>(nodes_.begin(), nodes_.end()); }
+std::vector<BlockNode*> BlockNodePool::all() const {
+    return std::vector<BlockNode*>(nodes_.begin(), nodes_.end());
+}
 
 }  // namespace zqk::blkmap

@@ -100,9 +100,7 @@ void BlkMapManagerImpl::handleEditBatchEvent(VQRootBD*, const vqplugin::PluginCh
 
 void BlkMapManagerImpl::markContextDialogsForRefresh() {
     // Only ever sets the flag: clearing it is for whoever refreshed the dialog.
-    mappingContextPool.modifyEach([](MappingContext& ctx) {
-        if (ctx.ctxVQBlk && !ctx.deleted) ctx.dialogNeedsRefresh = true;
-    });
+    mappingContextPool.markDialogsForRefresh();
 }
 
 void BlkMapManagerImpl::setMappingContextDialogNeedsRefreshFlag(VQBlock* ctxBlock, bool value) {

@@ -36,6 +36,18 @@ extern template class RecordPool<MappingContext, MappingContextPoolTraits>;
 // byHierElementStr, modify, modifyEach, erase, clear, records, size, empty).
 class MappingContextPool : public RecordPool<MappingContext, MappingContextPoolTraits> {
 public:
+    MappingContextPool() { watchTouched(&mayAwaitDialogRefresh_); }
+    MappingContextPool(const MappingContextPool&) = delete;
+    MappingContextPool& operator=(const MappingContextPool&) = delete;
+
+    // Sets the dialog-refresh flag of every record that has a block and is not deleted; clears
+    // none. The host marks after every added, removed or destroyed block, so the cost is that of
+    // the records filed or changed since the last marking rather than that of the whole pool.
+    // A record whose flag is clear got there through the pool (filed with it clear, or cleared
+    // through modify); changing a pooled record's flag, block or deleted mark by hand would hide
+    // it from the next marking.
+    void markDialogsForRefresh();
+
     using ByCtxMdlName = MappingContextPoolTraits::ByCtxMdlName;
 
     // Files the record under its keys; always succeeds.
@@ -50,6 +62,10 @@ public:
     }
 
     using RecordPool::modifyEach;
+
+private:
+    // Every pooled record whose flag may be clear: filed or changed since it was last flagged.
+    std::unordered_set<MappingContext*> mayAwaitDialogRefresh_;
 };
 
 }  // namespace zqk::blkmap

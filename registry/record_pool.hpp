@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -117,7 +118,13 @@ protected:
         auto it = byBlock.find(const_cast<VQBlock*>(block));
         return it == byBlock.end() ? Record() : *it;
     }
-    void insert(const Record& record) { records_.insert(record); }
+    void insert(const Record& record) {
+        records_.insert(record);
+        noteTouched(record.get());
+    }
+    // From now on every record filed or changed through the pool is put into touched, and every
+    // record that leaves the pool is taken out of it, so touched only ever names pooled records.
+    void watchTouched(std::unordered_set<RecordT*>* touched) { touched_ = touched; }
     // Makes the record for a live block (one allocation with its control block), points its weak
     // self pointer at it, pools and answers it.
     template <class Type>
@@ -135,6 +142,10 @@ protected:
 
 private:
     typename Container::iterator locate(const RecordT* record);
+    void refile(typename Container::iterator it);
+    void noteTouched(RecordT* record) {
+        if (touched_) touched_->insert(record);
+    }
     template <class Tag, class Key>
     typename Container::iterator locateAmong(const Key& key, const RecordT* record);
     // Applies change; whether a key changed.
@@ -142,6 +153,7 @@ private:
     static bool changeKeys(RecordT& record, F& change);
 
     Container records_;
+    std::unordered_set<RecordT*>* touched_ = nullptr;
 };
 
 template <class RecordT, class Traits>
@@ -152,9 +164,20 @@ bool RecordPool<RecordT, Traits>::modify(RecordT* record, F&& change) {
         change(*record);
         return false;
     }
-    // The indices unlink a node by position, not by key, so filing after the change is sound.
-    if (changeKeys(*record, change)) records_.modify(it, [](Record&) {});
+    if (changeKeys(*record, change)) refile(it);
+    noteTouched(record);
     return true;
+}
+
+template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::refile(typename Container::iterator it) {
+    // Taken out and put back rather than re-filed in place: the container's own re-filing walks
+    // every record that shares a key with this one, in every index, even where the key did not
+    // change, and all unbound records of one model share their model name and their null block.
+    // The indices unlink a node by position, not by key, so taking it out after the change is sound.
+    Record keep = *it;
+    records_.erase(it);
+    records_.insert(std::move(keep));
 }
 
 template <class RecordT, class Traits>
@@ -171,19 +194,11 @@ bool RecordPool<RecordT, Traits>::changeKeys(RecordT& record, F& change) {
 template <class RecordT, class Traits>
 template <class F>
 void RecordPool<RecordT, Traits>::modifyEach(F&& change) {
-    // Each record is re-filed right after its own change, while every other one is still filed
-    // where its keys say: re-filing one record among several stale ones breaks the hashed groups.
-    // A re-filed record may move ahead in the order, so from the first re-filing on the walk goes
-    // over the positions that were still ahead of it.
-    for (auto it = records_.begin(); it != records_.end(); ++it) {
-        if (!changeKeys(**it, change)) continue;
-        std::vector<typename Container::iterator> ahead;
-        for (auto next = std::next(it); next != records_.end(); ++next) ahead.push_back(next);
-        records_.modify(it, [](Record&) {});
-        for (auto next : ahead)
-            if (changeKeys(**next, change)) records_.modify(next, [](Record&) {});
-        return;
-    }
+    // Taken from the pool before the walk: a re-filed record may move anywhere in the order. Each
+    // one is re-filed right after its own change, while every other one is still filed where its
+    // keys say, so each is found where it is filed.
+    std::vector<Record> all(records_.begin(), records_.end());
+    for (const Record& record : all) modify(record.get(), change);
 }
 
 template <class RecordT, class Traits>
@@ -214,6 +229,7 @@ bool RecordPool<RecordT, Traits>::erase(const RecordT* record) {
     // Held past the erase, so the record dies (and erases its entries) with the pool consistent.
     Record keep = *it;
     records_.erase(it);
+    if (touched_) touched_->erase(keep.get());
     return true;
 }
 
@@ -222,6 +238,7 @@ void RecordPool<RecordT, Traits>::clear() {
     // Swapped out first: the records die with the pool already empty.
     Container dropped;
     dropped.swap(records_);
+    if (touched_) touched_->clear();
 }
 
 }  // namespace zqk::blkmap
