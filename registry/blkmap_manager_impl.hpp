@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,6 +47,12 @@ enum class CloneOperationMode : int {
 
 // From a block made as a copy to the block it was copied from.
 using BlkCloneMap = std::unordered_map<VQBlock*, VQBlock*>;
+
+// How a block's block nodes change with the block (the kind argument of the block-node updates).
+constexpr int kBlockNodeDestroyed = 0;  // gone: deleted, and the node lets go of the block
+constexpr int kBlockNodeDeleted = 1;    // removed, may come back: deleted, the node keeps the block
+constexpr int kBlockNodeLive = 2;
+constexpr int kBlockNodeDetached = 3;  // the node lets go of the block, nothing else
 
 class BlkMapManagerImpl {
 public:
@@ -117,12 +124,29 @@ public:
     void copyBlockMappingsToScrapGraph(VQBlock* blk);
     void scrapGraphCleared();
 
+    // The steps of an added block (blockBeingAdded) and the copies it makes.
+    void addContextBlock(VQRootBD* bd, VQBlock* blk, bool bulk);
+    std::shared_ptr<MappingBlock> addMappingBlock(VQRootBD* bd, VQBlock* blk, bool bulk);
+    // Binds a stored or unbound record of the block's element string to the block; null when
+    // there is none free to bind.
+    std::shared_ptr<MappingBlock> bindStoredMappingBlock(VQRootBD* bd, VQBlock* blk);
+    // A default entry of the record with every context of bd that accepts it and is not listed.
+    void addDefaultEntries(VQRootBD* bd, const std::shared_ptr<MappingBlock>& record,
+                           const std::set<const MappingContext*>& alreadyMapped);
+    void refreshElementsOf(const BlockNode& node);
+
     // ---- Block deletion and destruction ----------------------------------------------------------
     vqsvDiagnosticImpl* blockBeingDeleted(VQRootBD* bd, VQBlock* blk);
     vqsvDiagnosticImpl* blockBeingDestroyed(VQRootBD* bd, VQBlock* blk);
     vqsvDiagnosticImpl* destroyBlocksInGraph(VQRootBD* bd, vqGraph* graph, VQBlock* referenceBlock);
     void removeMappingBlockVQBlock(VQBlock* blk);
     void removeMappingContextVQBlock(VQBlock* blk);
+
+    // Erases every context record of the block, letting go of any context model open in it.
+    void dropContextRecordsOf(VQBlock* blk);
+    void unbindMappingBlockRecordsOf(VQBlock* blk);
+    // Clone-map pairs naming the block, either way round: it is about to die.
+    void forgetClonesOf(const VQBlock* blk);
 
     // ---- Model load, parameter, signal, QID, link and reference events --------------------------
     vqsvDiagnosticImpl* loadModelComplete(VQRootBD* bd, vqGraph* graph);

@@ -1,6 +1,10 @@
-// Save and model close. Not built yet: every operation fails loudly until it is.
+// Save, model close and the access checks that guard them. What is not built yet fails loudly.
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry/not_implemented.hpp"
+#include "vq/block.hpp"
+#include "vq/diagnostic.hpp"
+#include "vq/message.hpp"
+#include "zqk/blkmap/block_classification.hpp"
 
 namespace zqk::blkmap {
 
@@ -13,8 +17,14 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::PostModelSave(VQRootBD*, const vqsvString
 vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD*, vqGraph*) {
     failNotImplemented("modelBeingDestroyed");
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::checkBlockDeleteAccess(const VQBlock*) {
-    failNotImplemented("checkBlockDeleteAccess");
+vqsvDiagnosticImpl* BlkMapManagerImpl::checkBlockDeleteAccess(const VQBlock* blk) {
+    const vqsvString activeModel = getActiveMdlNameForCtxBlk(blk);
+    if (activeModel.empty()) return nullptr;
+    return vqsvCreateDiagnostic(
+        mirel_core::BaseMsgID("Vornix:ZqkBlkMap", "CannotDeleteCtxBlkWithCtxMdlOpen",
+                              {sharedutils::GetMappingContextTypeStrFromBlock(blk), blk->getFullPath(false),
+                               sharedutils::GetContextMdlTypeStrFromContextBlock(blk), activeModel.ustr()}),
+        std::string());
 }
 std::vector<VQRootBD*> BlkMapManagerImpl::checkModelCloseAccess(VQRootBD*) {
     failNotImplemented("checkModelCloseAccess");
