@@ -130,8 +130,8 @@ void BM_FindByEntryID(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByEntryID)->RangeMultiplier(10)->Range(10, 100000)->Complexity();
 
-// One markContextDialogsForRefresh over n context records: every record passes through the
-// pool's modify, which compares its five keys before and after the change.
+// One markContextDialogsForRefresh with n context records, as after every block event: the
+// first marking flags them all; later ones visit only records filed or changed since, here none.
 void BM_MarkContextDialogsForRefresh(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Records records(n, 1);

@@ -242,13 +242,27 @@ TEST_F(BlockEditingScenarioTest, BindingByElementStringTakesNoRecordOfAnotherBlo
     placeContext(top->getRootGraph(), "Obs", "ctx");
     VQBlock& p = placePort(ctx->getRootGraph(), "P");
     auto record = recordOf(&p);
-    // A second block of the same QID (as while a model is being rebuilt) gets a record of its own.
+    // A record bound to P that is filed under the element string of another block (as between a
+    // rename of P and its re-keying) stays with P when that block comes.
     VQBlock& twin = vqhost::addBlock(top->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Twin");
-    vqhost::addBlock(top->getRootGraph(), 1, "Filler", "F");
-    impl().mappingBlockPool.modify(record.get(), [](MappingBlock&) {});
-    const auto before = record->mapVQBlk;
-    impl().blockBeingAdded(ctx, &twin, false, nullptr);
-    EXPECT_EQ(record->mapVQBlk, before);
+    auto bound = std::make_shared<MappingBlock>(
+        HierBlock::getOrCreateHierBlock(sharedutils::getBlockFullQID(&twin)), MappingBlockObserverPort);
+    bound->weakPtrCache = bound;
+    impl().mappingBlockPool.insertMappingBlock(bound);
+    impl().mappingBlockPool.modify(bound.get(), [&](MappingBlock& b) {
+        b.mapVQBlk = &p;
+        b.rootBD = ctx;
+        b.rootGraph = ctx->getRootGraph();
+        b.deleted = false;
+    });
+    impl().blockBeingAdded(top, &twin, false, nullptr);
+    EXPECT_EQ(bound->mapVQBlk, &p);
+    EXPECT_NE(recordOf(&twin), bound);
+    // Both records of P let go of it when it dies.
+    host().remove(p);
+    host().destroy(p);
+    EXPECT_EQ(bound->mapVQBlk, nullptr);
+    EXPECT_EQ(record->mapVQBlk, nullptr);
 
     // Every block without a QID shares the element string "BLK|": a stored record filed under it
     // is no block's own.
@@ -298,9 +312,16 @@ TEST_F(BlockEditingScenarioTest, DestroyingAContextErasesItsEntriesAndWhatOnlyIt
     EXPECT_TRUE(aloneWeak.expired()) << "nothing maps the row's block any more";
     EXPECT_EQ(boost::size(impl().entryTable.entriesOfMappingBlock(shared)), 1u);
 
-    host().remove(obs);
+    vqhost::clearWarningLog();
+    EXPECT_FALSE(host().remove(obs)) << "a context whose model is open in it cannot be deleted";
+    ASSERT_EQ(vqhost::warningLog().size(), 1u);
+    const mirel_core::BaseMsgID& refusal = vqhost::warningLog()[0].at(0);
+    EXPECT_EQ(refusal.getKey(), "CannotDeleteCtxBlkWithCtxMdlOpen");
+    EXPECT_EQ(refusal.getArgAsUString(3), u"ctx");
+    // The hook comes before the block dies; from then on the context model names no context.
+    impl().blockBeingDestroyed(top, &obs);
+    EXPECT_EQ(ctx->activeContextBlock, nullptr);
     host().destroy(obs);
-    EXPECT_EQ(ctx->activeContextBlock, nullptr) << "the context model no longer names the dead block";
     EXPECT_EQ(recordOf(&p), record) << "a loaded model's mapping blocks stay";
     EXPECT_THAT(entriesOf(record), IsEmpty());
     (void)far2;

@@ -1,0 +1,165 @@
+// Cost per block of the registry's block events at model scale: a bulk load of a model of n blocks
+// (a tenth of them mapping blocks) with c contexts in the registry, the destruction of the same
+// model, and the binding of stored records of one model to their blocks as it loads, against
+// taking the same record out of its pool and putting it back (the least a re-filing can cost).
+//
+// Only one context names the loaded model; the others name models that are not loaded, so the
+// cost a context adds to every block is what the c column shows.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "registry/blkmap_manager_impl.hpp"
+#include "vq/builder.hpp"
+#include "vq/diagram.hpp"
+#include "vq/graph.hpp"
+#include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_block.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
+
+namespace {
+
+using namespace zqk::blkmap;
+
+BlkMapManagerImpl& impl() { return *BlkMapManager::getInstance()->getImpl(); }
+
+struct LoadedModel {
+    VQRootBD* model = nullptr;
+    VQRootBD* design = nullptr;
+    std::vector<VQBlock*> ports;
+
+    LoadedModel(int blocks, int contexts) {
+        vqhost::resetHost();
+        model = &vqhost::newModel("loaded");
+        design = &vqhost::newModel("design");
+        for (int i = 0; i < contexts; ++i) {
+            VQBlock& b = vqhost::addBlock(design->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverReference",
+                                          "obs" + std::to_string(i));
+            vqhost::setParam(b, "ObserverModelName", i == 0 ? "loaded" : "elsewhere" + std::to_string(i));
+        }
+        for (int i = 0; i < blocks; ++i) {
+            if (i % 10 == 0)
+                ports.push_back(&vqhost::addBlock(model->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort",
+                                                  "p" + std::to_string(i)));
+            else
+                vqhost::addBlock(model->getRootGraph(), 1, "Gain", "g" + std::to_string(i));
+        }
+        impl().addBlocksInGraph(design, design->getRootGraph(), nullptr);
+    }
+    ~LoadedModel() {
+        BlkMapManager::getInstance()->clearMaps();
+        impl().entryTable.clear();
+        vqhost::resetHost();
+    }
+    bool haveTags() const {
+        auto ctx = impl().mappingContextPool.records().empty() ? nullptr
+                                                               : *impl().mappingContextPool.records().begin();
+        return ctx && ctx->tag;
+    }
+};
+
+// Seconds per block, printed with a unit prefix ("u" is microseconds, "n" nanoseconds).
+void reportPerBlock(benchmark::State& state, int blocks) {
+    state.SetItemsProcessed(state.iterations() * blocks);
+    state.counters["per_block"] = benchmark::Counter(
+        blocks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Every block of the model added as a model load adds it; the records made are dropped between
+// runs, so every run makes them anew.
+void BM_BulkAddBlocks(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int c = static_cast<int>(state.range(1));
+    LoadedModel m(n, c);
+    if (!m.haveTags()) return state.SkipWithError("sibling core library not found");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr));
+        state.PauseTiming();
+        impl().mappingBlockPool.clear();
+        state.ResumeTiming();
+    }
+    reportPerBlock(state, n);
+}
+
+// Every block of the loaded model destroyed, contents first; each run starts from the model
+// added again (its records bound anew).
+void BM_DestroyBlocks(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int c = static_cast<int>(state.range(1));
+    LoadedModel m(n, c);
+    if (!m.haveTags()) return state.SkipWithError("sibling core library not found");
+    impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(impl().destroyBlocksInGraph(m.model, m.model->getRootGraph(), nullptr));
+        state.PauseTiming();
+        impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr);
+        state.ResumeTiming();
+    }
+    reportPerBlock(state, n);
+}
+
+void blockEventSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 10000, 100000})
+        for (int c : {1, 100, 1000}) b->Args({n, c});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_BulkAddBlocks)->Apply(blockEventSizes);
+BENCHMARK(BM_DestroyBlocks)->Apply(blockEventSizes);
+
+// n stored, unbound records of one model, and the model's n ports loading: each port binds the
+// record of its element string. The records are unbound again (untimed) between runs.
+void BM_BindStoredRecords(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LoadedModel m(n * 10, 1);
+    if (!m.haveTags()) return state.SkipWithError("sibling core library not found");
+    std::vector<std::shared_ptr<MappingBlock>> stored;
+    for (VQBlock* p : m.ports) {
+        auto r = std::make_shared<MappingBlock>(
+            HierBlock::getOrCreateHierBlock(sharedutils::getBlockFullQID(p)), MappingBlockObserverPort);
+        r->weakPtrCache = r;
+        impl().mappingBlockPool.insertMappingBlock(r);
+        stored.push_back(std::move(r));
+    }
+    auto unbindAll = [&] {
+        for (VQBlock* p : m.ports) impl().removeMappingBlockVQBlock(p);
+    };
+    unbindAll();
+    for (auto _ : state) {
+        for (VQBlock* p : m.ports) impl().bindStoredMappingBlock(m.model, p);
+        state.PauseTiming();
+        unbindAll();
+        state.ResumeTiming();
+    }
+    reportPerBlock(state, static_cast<int>(m.ports.size()));
+}
+BENCHMARK(BM_BindStoredRecords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The baseline of a bind: the same records taken out of the pool and put back.
+void BM_EraseAndReinsertRecords(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    vqhost::resetHost();
+    std::vector<std::shared_ptr<MappingBlock>> stored;
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_shared<MappingBlock>(
+            HierBlock::getOrCreateHierBlock("loaded:" + std::to_string(i)), MappingBlockObserverPort);
+        r->weakPtrCache = r;
+        impl().mappingBlockPool.insertMappingBlock(r);
+        stored.push_back(std::move(r));
+    }
+    for (auto _ : state)
+        for (const auto& r : stored) {
+            impl().mappingBlockPool.erase(r.get());
+            impl().mappingBlockPool.insertMappingBlock(r);
+        }
+    reportPerBlock(state, n);
+    stored.clear();
+    BlkMapManager::getInstance()->clearMaps();
+    vqhost::resetHost();
+}
+BENCHMARK(BM_EraseAndReinsertRecords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
