@@ -4,6 +4,7 @@
 #include "zqk/blkmap/blk_map_entry.hpp"
 #include "zqk/blkmap/blk_map_util_creator.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/host_event_hooks.hpp"
 #include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/block_node.hpp"
 #include "zqk/blkmap/element_array_form.hpp"
