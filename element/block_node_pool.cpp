@@ -1,5 +1,7 @@
 #include "block_node_pool.hpp"
 
+#include "zqk/blkmap/hier_element.hpp"
+
 namespace zqk::blkmap {
 
 namespace {
@@ -84,6 +86,25 @@ void BlockNodePool::setBlockNodeStr(BlockNode* node, const std::string& str) {
 
 std::vector<BlockNode*> BlockNodePool::all() const {
     return std::vector<BlockNode*>(nodes_.begin(), nodes_.end());
+}
+
+}  // namespace zqk::blkmap
+
+namespace zqk::blkmap {
+
+void BlockNodePool::renameBlockNodeStr(const std::string& oldStr, const std::string& newStr,
+                                       const ElementUpdate& update) {
+    std::shared_ptr<BlockNode> oldNode = findByNodeStr(oldStr);
+    if (!oldNode) return;
+    std::shared_ptr<BlockNode> newNode = getOrCreateBlockNodeInPool(newStr);
+    // The set changes as elements die during the walk, so the walk goes over a copy of it.
+    const std::vector<std::weak_ptr<HierElement>> elements(oldNode->hierElems.begin(),
+                                                           oldNode->hierElems.end());
+    for (const auto& weak : elements) {
+        std::shared_ptr<HierElement> element = weak.lock();
+        if (!element) continue;
+        update(element, HierElement::getOrCreateHierElementWithUpdatedQID(element, oldNode, newNode));
+    }
 }
 
 }  // namespace zqk::blkmap

@@ -7,6 +7,7 @@
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/tag.hpp>
 #include <boost/multi_index_container.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,21 +42,28 @@ public:
     void setDeleted(BlockNode* node, bool deleted);
     void setBlockNodeStr(BlockNode* node, const std::string& blockNodeStr);
 
+    // After the QIDs under a node were renumbered: every element that held the node of oldStr is
+    // handed to update with its counterpart through the node of newStr, once each. Nothing
+    // happens, and nothing is made, when no pooled node has oldStr. update may let elements die.
+    using ElementUpdate = std::function<void(const std::shared_ptr<HierElement>& oldElem,
+                                             const std::shared_ptr<HierElement>& newElem)>;
+    void renameBlockNodeStr(const std::string& oldStr, const std::string& newStr,
+                            const ElementUpdate& update);
+
     // Every pooled node, in no particular order.
     std::vector<BlockNode*> all() const;
 
 private:
     using Container = boost::multi_index_container<
-        BlockNode*,
-        boost::multi_index::indexed_by<
-            boost::multi_index::hashed_unique<boost::multi_index::tag<ByIdentity>,
-                                              boost::multi_index::identity<BlockNode*>>,
-            boost::multi_index::hashed_non_unique<
-                boost::multi_index::tag<ByNodeStr>,
-                boost::multi_index::member<BlockNode, std::string, &BlockNode::blockNodeStr>>,
-            boost::multi_index::hashed_non_unique<
-                boost::multi_index::tag<ByVQObj>,
-                boost::multi_index::member<BlockNode, VQSVQZObjectBase*, &BlockNode::vqObj>>>>;
+        BlockNode*, boost::multi_index::indexed_by<
+                        boost::multi_index::hashed_unique<boost::multi_index::tag<ByIdentity>,
+                                                          boost::multi_index::identity<BlockNode*>>,
+                        boost::multi_index::hashed_non_unique<
+                            boost::multi_index::tag<ByNodeStr>,
+                            boost::multi_index::member<BlockNode, std::string, &BlockNode::blockNodeStr>>,
+                        boost::multi_index::hashed_non_unique<
+                            boost::multi_index::tag<ByVQObj>,
+                            boost::multi_index::member<BlockNode, VQSVQZObjectBase*, &BlockNode::vqObj>>>>;
     template <class F>
     void modify(BlockNode* node, F&& change);
 

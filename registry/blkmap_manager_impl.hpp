@@ -72,6 +72,9 @@ public:
     CloneOperationMode cloneOperationMode = CloneOperationMode::None;
     bool copyByRef = false;
     bool debugPrintEnabled = false;  // nothing in the library sets it
+    // The diagnostic the last handler showed as a warning itself while also answering it; only
+    // ever compared, never read.
+    const vqsvDiagnosticImpl* shownWarning = nullptr;
 
     // ---- The sibling creator ---------------------------------------------------------------------
     // The held creator, or one loaded now; null (and tried again next time) when the sibling
@@ -162,6 +165,14 @@ public:
     void LibraryLinkBroken(VQRootBD* bd, VQBlock* blk);
     void ReferenceBlockInstantiated(VQRootBD* bd, VQBlock* blk);
     void ReferenceBlockReinstantiated(VQRootBD* bd, VQBlock* blk);
+
+    // The host-language call that closes the dialogs of a context block; its diagnostic, if any.
+    vqsvDiagnosticImpl* closeContextDialogs(VQBlock* ctxBlock);
+    // A reference block and its contents added as its instantiation brings them; the join of the adds.
+    vqsvDiagnosticImpl* addReferenceBlock(VQRootBD* bd, VQBlock* blk);
+    // Redraws what maps through the reference block q, flags the dialogs and throws what the adds
+    // and destroys reported.
+    void finishReferenceEvent(const std::string& q, vqsvDiagnosticImpl* joined);
 
     // ---- Save and model close --------------------------------------------------------------------
     vqsvDiagnosticImpl* PreModelSave(VQRootBD* bd, const vqsvString& oldName, const vqsvString& newName);

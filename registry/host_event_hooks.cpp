@@ -1,6 +1,7 @@
 // The host's events, each forwarded to the one manager operation that handles it.
 #include "zqk/blkmap/host_event_hooks.hpp"
 
+#include "registry/blkmap_manager_impl.hpp"
 #include "registry/host_exception_guard.hpp"
 #include "vq/diagnostic.hpp"
 #include "vq/diagram.hpp"
@@ -79,7 +80,16 @@ void blkmapDispatcherSetSignalLabelEvent(VQRootBD* bd, VQBlock*, vqPort* port, c
 vqsvDiagnosticImpl* blkmapDispatcherBlockParamChangeEvent(VQRootBD* bd, VQBlock* blk, VQPrmDesc* prm,
                                                           const boost::any&) {
     if (!bd) return nullptr;
-    return BlkMapManager::getInstance()->BlockParamChanged(bd, blk, prm);
+    BlkMapManager* manager = BlkMapManager::getInstance();
+    vqsvDiagnosticImpl* result = manager->BlockParamChanged(bd, blk, prm);
+    // The host shows what a hook answers; a warning the handler showed already would be shown twice.
+    const vqsvDiagnosticImpl* shown = manager->getImpl()->shownWarning;
+    manager->getImpl()->shownWarning = nullptr;
+    if (result && result == shown) {
+        vqsvDiagnosticDeleter()(result);
+        return nullptr;
+    }
+    return result;
 }
 
 vqsvDiagnosticImpl* blkmapDispatcherQIDSpaceUpdateEvent(VQBlock* blk, const std::string& oldStr,
