@@ -162,4 +162,29 @@ void BM_EraseAndReinsertRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_EraseAndReinsertRecords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A QID space renumbered under e pooled elements, each held only by the record of a stored row:
+// every element is replaced by its counterpart and every record re-keyed. Renamed there and back.
+void BM_RenameQIDSpace(benchmark::State& state) {
+    const int e = static_cast<int>(state.range(0));
+    vqhost::resetHost();
+    std::vector<std::shared_ptr<MappingBlock>> stored;
+    for (int i = 0; i < e; ++i) {
+        auto r = std::make_shared<MappingBlock>(
+            HierBlock::getOrCreateHierBlock("closed:5:" + std::to_string(i)), MappingBlockObserverPort);
+        r->weakPtrCache = r;
+        impl().mappingBlockPool.insertMappingBlock(r);
+        stored.push_back(std::move(r));
+    }
+    bool there = false;
+    for (auto _ : state) {
+        impl().blockQIDChanged(nullptr, there ? "closed:8" : "closed:5", there ? "closed:5" : "closed:8");
+        there = !there;
+    }
+    reportPerBlock(state, e);
+    stored.clear();
+    BlkMapManager::getInstance()->clearMaps();
+    vqhost::resetHost();
+}
+BENCHMARK(BM_RenameQIDSpace)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -286,5 +286,28 @@ TEST_F(ModelEventsScenarioTest, BrokenLinksAndInstantiatedReferencesBringTheirBl
     EXPECT_TRUE(impl().blkCloneMap.empty());
 }
 
+TEST_F(ModelEventsScenarioTest, AReinstantiatedReferenceHandsItsNodesToTheNewContents) {
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    VQRootBD& lib = vqhost::newModel("lib", VQ_BD_LIBRARY);
+    SubsystemBlock& libBlock = vqhost::addSubsystem(lib.getRootGraph(), "Ref");
+    vqhost::addBlock(libBlock.get_subsystem_graph(), 1, "Gain", "Inner", "8").setNumOutputPorts(1);
+    SubsystemBlock& ref = vqhost::addSubsystem(ctx->getRootGraph(), "R", false, "2");
+    vqhost::linkToLibrary(ref, "lib/Ref");
+    host().instantiateReference(ref);
+    VQBlock& p = host().addBlock(ctx->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "P");
+    // Mapped to the output of the block inside the reference; the reference itself is mapped too.
+    mapTo(obs, p, HierOutport::getOrCreateHierOutport("ctx:8", 0));
+    auto refElement = HierBlock::getOrCreateHierBlock("ctx:2");
+
+    host().reinstantiateReference(ref);
+    const auto inner = vqgg::blocksOf(ref.get_subsystem_graph(), vqgg::IterationStyle::Direct);
+    ASSERT_EQ(inner.size(), 1u);
+    auto node = impl().blockNodePool.findByNodeStr("ctx:8");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getVQObj(), inner[0]) << "found again by its QID";
+    EXPECT_FALSE(node->isDeleted());
+    EXPECT_THAT(mappedTo(contextOf(&obs)), ElementsAre("OPT|ctx:8|1"));
+}
+
 }  // namespace
 }  // namespace zqk::blkmap::test
