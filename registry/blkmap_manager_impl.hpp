@@ -184,6 +184,11 @@ public:
     std::vector<VQRootBD*> getOpenContextModelsForBD(VQRootBD* bd);
     void storeContextMappings(const std::shared_ptr<MappingContext>& ctx);
     void closeDialogForContext(vqsvDiagnosticImpl*& accumulated, const std::shared_ptr<MappingContext>& ctx);
+    // Switches a model open in a context back to standalone; the error that stopped it, or null.
+    vqsvDiagnosticImpl* switchOutOfContext(VQRootBD* model);
+    vqsvDiagnosticImpl* saveUnderNewName(VQRootBD* bd, const vqsvString& oldName, const vqsvString& newName);
+    // No block node keeps the address of the closing model or of any block in it.
+    void forgetHostObjectsOf(VQRootBD* bd);
 
     // ---- Queries and mapping updates -------------------------------------------------------------
     std::vector<MappingContext*> getContextsReferencingModel(const vqsvString& mdlName,

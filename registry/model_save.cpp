@@ -1,22 +1,344 @@
-// Save, model close and the access checks that guard them. What is not built yet fails loudly.
+// Save, model close and the access checks that guard them.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "registry/blkmap_manager_impl.hpp"
-#include "registry/not_implemented.hpp"
+#include "registry/entry_gathering.hpp"
+#include "vq/array.hpp"
 #include "vq/block.hpp"
 #include "vq/diagnostic.hpp"
+#include "vq/diagram.hpp"
+#include "vq/dirty_flag.hpp"
+#include "vq/graph.hpp"
 #include "vq/message.hpp"
 #include "zqk/blkmap/block_classification.hpp"
+#include "zqk/blkmap/block_node.hpp"
+#include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/map_blk_tag.hpp"
+#include "zqk/blkmap/map_ctx_tag.hpp"
+#include "zqk/blkmap/mappable_object.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
 
 namespace zqk::blkmap {
 
-vqsvDiagnosticImpl* BlkMapManagerImpl::PreModelSave(VQRootBD*, const vqsvString&, const vqsvString&) {
-    failNotImplemented("PreModelSave");
+namespace {
+
+template <class Range>
+auto collect(const Range& range) {
+    return std::vector<typename Range::value_type>(range.begin(), range.end());
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::PostModelSave(VQRootBD*, const vqsvString&, const vqsvString&) {
-    failNotImplemented("PostModelSave");
+
+std::string text8(const vqsvString& s) { return xqs::string::cvt_ustring_string(s.ustr(), false); }
+
+// A path the host gives under the model's new name, told under the old one: rebased only when it
+// starts with the new name as a whole segment.
+std::u16string pathUnderOldName(const std::u16string& path, const vqsvString& oldName,
+                                const vqsvString& newName) {
+    const std::u16string& n = newName.ustr();
+    if (path.size() < n.size() || path.compare(0, n.size(), n) != 0) return path;
+    if (path.size() != n.size() && path[n.size()] != u'/') return path;
+    return oldName.ustr() + path.substr(n.size());
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD*, vqGraph*) {
-    failNotImplemented("modelBeingDestroyed");
+
+// Every element slot of the object renamed from the old model node to the new one; a current
+// object's listing in the element caches moves with its elements.
+void renameObjectElements(MappableObject* object, bool listed,
+                          const std::shared_ptr<const BlockNode>& oldNode,
+                          const std::shared_ptr<const BlockNode>& newNode) {
+    if (!object) return;
+    for (std::uint64_t i = 0; i < object->getNumHierElements(); ++i) {
+        std::shared_ptr<HierElement> before = object->getHierElement(i);
+        std::shared_ptr<HierElement> after =
+            HierElement::getOrCreateHierElementWithUpdatedQID(before, oldNode, newNode);
+        if (!after || after == before) continue;
+        object->setHierElement(i, after);
+        if (!listed) continue;
+        bool stillHolds = false;
+        for (std::uint64_t j = 0; j < object->getNumHierElements(); ++j)
+            stillHolds = stillHolds || object->getHierElement(j) == before;
+        if (!stillHolds) before->removeMapObjCache(object);
+        after->insertMapObjCache(object);
+    }
 }
+
+}  // namespace
+
+// ---- Saving --------------------------------------------------------------------------------------
+
+void BlkMapManagerImpl::storeContextMappings(const std::shared_ptr<MappingContext>& ctx) {
+    if (!ctx || !ctx->tag) return;
+    const bool ctxModelLoaded = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName) != nullptr;
+    const vqGraph* clipboard = vqGraph::getClipboardGraph();
+    std::vector<std::shared_ptr<MappingBlock>> held;  // keeps every listed element alive through the call
+    std::vector<const std::shared_ptr<HierElement>*> elements;
+    std::vector<MappingBlockType> types;
+    std::vector<MappableObject*> objects;
+    for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
+        std::shared_ptr<MappingBlock> blk = e.MapBlk.lock();
+        if (!blk || (ctxModelLoaded && blk->deleted)) continue;
+        // A copy waiting on the clipboard is in no model; its row would read back as "UNK|".
+        if (clipboard && blk->rootGraph == clipboard) continue;
+        held.push_back(blk);
+        elements.push_back(&held.back()->hierElement);
+        types.push_back(blk->getMapBlkType());
+        objects.push_back(e.MapObj);
+    }
+    // The addresses above point into the records, which the vector of holders does not move.
+    ctx->tag->storeMappingTable(ctx->ctxVQBlk, elements, types, objects);
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::PreModelSave(VQRootBD*, const vqsvString& oldName,
+                                                    const vqsvString& newName) {
+    vqsvDiagnosticImpl* result = nullptr;
+    const auto contexts = collect(mappingContextPool.byMdlName(oldName));
+    for (const auto& ctx : contexts) {
+        if (!(ctx->getContextMdlName() == newName)) continue;
+        const std::u16string path = ctx->ctxVQBlk ? ctx->ctxVQBlk->getFullPath(false) : std::u16string();
+        result = vqsvCreateDiagnostic(
+            mirel_core::BaseMsgID("Vornix:ZqkBlkMap", "CannotSaveMdlAsReferencedCtxBlk",
+                                  {newName.ustr(), pathUnderOldName(path, oldName, newName)}),
+            std::string());
+        break;
+    }
+    for (const auto& ctx : contexts)
+        if (!ctx->deleted) storeContextMappings(ctx);
+    return result;
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::PostModelSave(VQRootBD* bd, const vqsvString& oldName,
+                                                     const vqsvString& newName) {
+    if (oldName == newName) {
+        for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(oldName)))
+            for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
+                std::unique_ptr<MappableObject> snapshot(e.MapObj ? e.MapObj->clone(true) : nullptr);
+                if (!snapshot) continue;
+                delete e.LastMapObj;
+                e.LastMapObj = snapshot.release();
+                if (auto blk = e.MapBlk.lock()) blk->saved = true;
+            }
+        return nullptr;
+    }
+    return saveUnderNewName(bd, oldName, newName);
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsvString& oldName,
+                                                        const vqsvString& newName) {
+    vqsvDiagnosticImpl* result = nullptr;
+    const std::string oldText = text8(oldName), newText = text8(newName);
+    std::shared_ptr<BlockNode> oldNode = blockNodePool.getOrCreateBlockNodeInPool(oldText);
+    std::shared_ptr<BlockNode> newNode = blockNodePool.getOrCreateBlockNodeInPool(newText);
+    if (oldNode) blockNodePool.setDeleted(oldNode.get(), true);
+    if (newNode) blockNodePool.setDeleted(newNode.get(), false);
+
+    const auto contextsIn = collect(mappingContextPool.byMdlName(oldName));
+    const auto contextsNamingOld = collect(mappingContextPool.byCtxMdlName(oldName));
+    for (const auto& ctx : contextsIn) closeDialogForContext(result, ctx);
+    for (const auto& ctx : contextsNamingOld) closeDialogForContext(result, ctx);
+
+    // The file under the old name keeps what was saved in it.
+    for (const auto& ctx : contextsNamingOld) {
+        removeUnsavedEntriesOfContext(ctx);
+        for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
+            std::unique_ptr<MappableObject> saved(e.LastMapObj ? e.LastMapObj->clone(false) : nullptr);
+            if (!saved) continue;
+            delete e.MapObj;
+            e.MapObj = saved.release();
+        }
+    }
+
+    // The context blocks inside the saved model move with it.
+    for (const auto& ctx : contextsIn) {
+        std::shared_ptr<HierElement> element =
+            HierElement::getOrCreateHierElementWithUpdatedQID(ctx->hierElement, oldNode, newNode);
+        for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
+            renameObjectElements(e.MapObj, true, oldNode, newNode);
+            renameObjectElements(e.LastMapObj, false, oldNode, newNode);
+        }
+        mappingContextPool.modify(ctx.get(), [&](MappingContext& c) {
+            if (element) c.hierElement = element;
+            c.mdlName = newName;
+        });
+    }
+
+    // The saved model's mapping blocks get records under the new name.
+    const auto blocksOfOld = collect(mappingBlockPool.byMdlName(oldName));
+    std::vector<std::shared_ptr<MappingBlock>> made;
+    for (const auto& b : blocksOfOld) {
+        std::shared_ptr<HierElement> e =
+            HierElement::getOrCreateHierElementWithUpdatedQID(b->hierElement, oldNode, newNode);
+        if (!e) continue;
+        auto existing = mappingBlockPool.byHierElementStr(e->getHierElementStr());
+        if (!existing.empty()) {
+            std::shared_ptr<MappingBlock> r = *existing.begin();
+            if (r == b) continue;
+            mappingBlockPool.modify(r.get(), [&](MappingBlock& rec) {
+                rec.rootBD = b->rootBD;
+                rec.rootGraph = b->rootGraph;
+                rec.mapVQBlk = b->mapVQBlk;
+                rec.deleted = b->deleted;
+                rec.saved = true;
+            });
+            continue;
+        }
+        auto r = std::make_shared<MappingBlock>(e, b->getMapBlkType());
+        r->saved = true;
+        r->weakPtrCache = r;
+        made.push_back(std::move(r));
+    }
+    for (const auto& r : made) mappingBlockPool.insertMappingBlock(r);
+    made.clear();
+
+    // Contexts naming the new name map its blocks, each with a default where it has none yet.
+    const auto blocksOfNew = collect(mappingBlockPool.byMdlName(newName));
+    for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(newName))) {
+        rebindContextToModel(ctx, newText);
+        GatheredEntries gathered(entryTable);
+        for (const auto& b : blocksOfNew)
+            if (!entryTable.findEntry(ctx, b) && ctx->tag && ctx->tag->acceptsMapBlkType(b->getMapBlkType()))
+                gathered.addDefault(ctx, b);
+        gathered.insertAll();
+    }
+
+    // Of the old name's records, those no entry needs go; the rest stand for the file left behind.
+    for (const auto& b : blocksOfOld) {
+        if (entryTable.entriesOfMappingBlock(b).empty()) {
+            mappingBlockPool.erase(b.get());
+            continue;
+        }
+        mappingBlockPool.modify(b.get(), [](MappingBlock& rec) {
+            rec.rootBD = nullptr;
+            rec.rootGraph = nullptr;
+            rec.mapVQBlk = nullptr;
+            rec.deleted = true;
+            rec.saved = true;
+        });
+    }
+
+    // Saved under a new name, the model is no context model of the block that had it open.
+    VQBlock* active = bd ? bd->activeContextBlock : nullptr;
+    if (bd) bd->activeContextBlock = nullptr;
+    if (active) {
+        std::vector<std::shared_ptr<MappingBlock>> redraw;
+        for (const auto& b : mappingBlockPool.byMdlName(newName))
+            if (b->mapVQBlk && b->tag) redraw.push_back(b);
+        PreserveBlockDiagramDirtyFlag keepDirtyFlag(bd);
+        keepDirtyFlag.enable();
+        for (const auto& b : redraw)
+            if (b->mapVQBlk && b->tag) b->tag->refreshBlockAppearance(b->mapVQBlk);
+        keepDirtyFlag.disable();
+    }
+
+    if (!oldText.empty())
+        if (std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(oldText)) {
+            std::vector<std::shared_ptr<HierElement>> elements;
+            for (const auto& weak : node->getHierElems())
+                if (auto element = weak.lock())
+                    if (element->getLocalModelName() != oldText) elements.push_back(std::move(element));
+            for (const auto& element : elements) refreshHierElementEntries(element.get());
+        }
+    return result;
+}
+
+void BlkMapManagerImpl::closeDialogForContext(vqsvDiagnosticImpl*& accumulated,
+                                              const std::shared_ptr<MappingContext>& ctx) {
+    if (!ctx || ctx->deleted || !ctx->ctxVQBlk) return;
+    vqsvDiagnosticImpl* closed = closeContextDialogs(ctx->ctxVQBlk);
+    appendDiagnostic(accumulated, closed);
+    vqsvDiagnosticDeleter()(closed);
+}
+
+// ---- Closing -------------------------------------------------------------------------------------
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph*) {
+    if (!bd) return nullptr;
+    const vqsvString s = bd->getName();
+    const std::string sText = text8(s);
+    // The host destroys the model whatever is answered, so a failed switch-out still cleans up:
+    // the registry must not go on pointing into a dead model.
+    vqsvDiagnosticImpl* switchError = switchAllInContextModelsForBD(bd);
+    if (switchError)
+        for (VQRootBD* m : getOpenContextModelsForBD(bd)) m->activeContextBlock = nullptr;
+
+    vqsvDiagnosticImpl* result = nullptr;
+    if (bd->activeContextBlock) result = closeContextDialogs(bd->activeContextBlock);
+
+    for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(s))) removeUnsavedEntriesOfContext(ctx);
+    for (const auto& b : collect(mappingBlockPool.byMdlName(s))) {
+        if (!b->saved) {
+            mappingBlockPool.erase(b.get());
+            continue;
+        }
+        mappingBlockPool.modify(b.get(), [](MappingBlock& rec) {
+            rec.deleted = true;
+            rec.rootBD = nullptr;
+            rec.rootGraph = nullptr;
+            rec.mapVQBlk = nullptr;
+        });
+        for (const BlkMapEntry& e : entryTable.entriesOfMappingBlock(b)) {
+            std::unique_ptr<MappableObject> saved(e.LastMapObj ? e.LastMapObj->clone(false) : nullptr);
+            if (!saved) continue;
+            delete e.MapObj;
+            e.MapObj = saved.release();
+        }
+    }
+
+    std::set<std::shared_ptr<MappingBlock>> storedOnly;
+    const auto contextsIn = collect(mappingContextPool.byMdlName(s));
+    for (const auto& ctx : contextsIn)
+        if (!vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName))
+            for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx))
+                if (auto b = e.MapBlk.lock()) storedOnly.insert(std::move(b));
+    for (const auto& ctx : contextsIn) {
+        VQRootBD* ctxMdl = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName);
+        if (ctxMdl && ctx->ctxVQBlk && ctxMdl->activeContextBlock == ctx->ctxVQBlk)
+            ctxMdl->activeContextBlock = nullptr;
+        mappingContextPool.erase(ctx.get());
+    }
+    for (const auto& b : storedOnly)
+        if (entryTable.entriesOfMappingBlock(b).empty()) mappingBlockPool.erase(b.get());
+    storedOnly.clear();
+
+    if (!sText.empty())
+        if (std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(sText)) {
+            blockNodePool.setDeleted(node.get(), true);
+            std::vector<std::shared_ptr<HierElement>> elements;
+            for (const auto& weak : node->getHierElems())
+                if (auto element = weak.lock()) elements.push_back(std::move(element));
+            for (const auto& element : elements) refreshHierElementEntries(element.get());
+        }
+    forgetHostObjectsOf(bd);
+    blkCloneMap.clear();
+    markContextDialogsForRefresh();
+    if (switchError) {
+        vqsvDiagnosticDeleter()(result);
+        return switchError;
+    }
+    return result;
+}
+
+void BlkMapManagerImpl::forgetHostObjectsOf(VQRootBD* bd) {
+    // A node must not keep the address of a dead object: a new one made there would revive it.
+    std::vector<VQSVQZObjectBase*> dying{bd};
+    std::vector<const vqGraph*> graphs{bd->getRootGraph()};
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        if (!graphs[i]) continue;
+        for (VQBlock* b : vqgg::blocksOf(graphs[i], vqgg::IterationStyle::Direct)) {
+            dying.push_back(b);
+            if (b->getBlockTypeCode() == 140) graphs.push_back(b->getChildGraph());
+        }
+    }
+    for (VQSVQZObjectBase* obj : dying)
+        for (const auto& node : blockNodePool.findAllByVQObj(obj)) {
+            blockNodePool.setDeleted(node.get(), true);
+            blockNodePool.setVQObj(node.get(), nullptr);
+        }
+    for (VQSVQZObjectBase* obj : dying)
+        if (obj != bd) forgetClonesOf(static_cast<VQBlock*>(obj));
+}
+
 vqsvDiagnosticImpl* BlkMapManagerImpl::checkBlockDeleteAccess(const VQBlock* blk) {
     const vqsvString activeModel = getActiveMdlNameForCtxBlk(blk);
     if (activeModel.empty()) return nullptr;
@@ -26,20 +348,51 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::checkBlockDeleteAccess(const VQBlock* blk
                                sharedutils::GetContextMdlTypeStrFromContextBlock(blk), activeModel.ustr()}),
         std::string());
 }
-std::vector<VQRootBD*> BlkMapManagerImpl::checkModelCloseAccess(VQRootBD*) {
-    failNotImplemented("checkModelCloseAccess");
+std::vector<VQRootBD*> BlkMapManagerImpl::checkModelCloseAccess(VQRootBD* bd) {
+    std::vector<VQRootBD*> open;
+    if (!bd) return open;
+    matrix::unique_array handle(matrix::detail::do_create_numeric(1, 1, matrix::detail::ClassID::Double,
+                                                                  matrix::detail::Complexity::Real));
+    if (!handle) return open;
+    wqGetPr(handle.get())[0] = bd->getHandle();
+    matrix::unique_array closing;
+    if (vqsvDiagnosticImpl* d = callHostFunctionWithResult("Vornix.zqkblkmap.internal.getMdlsToBeClosed",
+                                                           std::move(handle), closing))
+        vqsvThrowIExceptionFromDiagnostic(d, nullptr);
+    if (!wqIsDouble(closing.get())) return open;
+    // Every handle the array holds, whatever its shape; one that names no diagram is passed over.
+    const std::size_t count = wqGetM(closing.get()) * wqGetN(closing.get());
+    const double* handles = wqGetPr(static_cast<const wqArray_tag*>(closing.get()));
+    for (std::size_t i = 0; i < count; ++i)
+        if (VQRootBD* closingModel = vqBlockDiagramSet::handleToBlockDiagram(handles[i]))
+            for (VQRootBD* m : getOpenContextModelsForBD(closingModel)) open.push_back(m);
+    return open;
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::switchAllInContextModelsForBD(VQRootBD*) {
-    failNotImplemented("switchAllInContextModelsForBD");
+vqsvDiagnosticImpl* BlkMapManagerImpl::switchAllInContextModelsForBD(VQRootBD* bd) {
+    for (VQRootBD* m : getOpenContextModelsForBD(bd)) {
+        vqsvDiagnosticImpl* error = switchOutOfContext(m);
+        if (error) return error;
+    }
+    return nullptr;
 }
-std::vector<VQRootBD*> BlkMapManagerImpl::getOpenContextModelsForBD(VQRootBD*) {
-    failNotImplemented("getOpenContextModelsForBD");
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::switchOutOfContext(VQRootBD* model) {
+    vqsvDiagnosticImpl* answered = convertContextedMdlToStandalone(model);
+    if (answered && vqsvGetNumItemsInDiagnostic(answered) == 0) {
+        vqsvDiagnosticDeleter()(answered);
+        return nullptr;
+    }
+    return answered;
 }
-void BlkMapManagerImpl::storeContextMappings(const std::shared_ptr<MappingContext>&) {
-    failNotImplemented("storeContextMappings");
-}
-void BlkMapManagerImpl::closeDialogForContext(vqsvDiagnosticImpl*&, const std::shared_ptr<MappingContext>&) {
-    failNotImplemented("closeDialogForContext");
+std::vector<VQRootBD*> BlkMapManagerImpl::getOpenContextModelsForBD(VQRootBD* bd) {
+    std::vector<VQRootBD*> open;
+    if (!bd) return open;
+    for (const auto& ctx : mappingContextPool.byMdlName(bd->getName())) {
+        if (!ctx->rootBD || !ctx->ctxVQBlk || ctx->deleted) continue;
+        VQRootBD* m = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName);
+        if (m && m->activeContextBlock == ctx->ctxVQBlk) open.push_back(m);
+    }
+    return open;
 }
 
 }  // namespace zqk::blkmap
