@@ -1,5 +1,7 @@
 #include "registry/blkmap_manager_impl.hpp"
 
+#include <iterator>
+
 #include "vq/block.hpp"
 #include "vq/diagnostic.hpp"
 #include "vq/diagram.hpp"
@@ -60,6 +62,12 @@ void BlkMapManagerImpl::clearMaps() {
 }
 
 void BlkMapManagerImpl::blockCloned(VQBlock* source, VQBlock* copy) { blkCloneMap[copy] = source; }
+
+void BlkMapManagerImpl::eraseBlkCloneMapPairsNaming(const VQBlock* block) {
+    if (!block) return;
+    for (auto it = blkCloneMap.begin(); it != blkCloneMap.end();)
+        it = it->first == block || it->second == block ? blkCloneMap.erase(it) : std::next(it);
+}
 
 void BlkMapManagerImpl::startCopyToScrapGraph(CopyRefOption option, std::unordered_set<VQBlock*>* blocks) {
     cloneOperationMode = CloneOperationMode::CopyToScrapGraph;

@@ -88,6 +88,9 @@ public:
     void clearMaps();
     void clearBlkCloneMap() { blkCloneMap.clear(); }
     void blockCloned(VQBlock* source, VQBlock* copy);
+    // Drops every pair naming the block as copy or as source, so that nothing reads the block once
+    // it is destroyed or its record is gone.
+    void eraseBlkCloneMapPairsNaming(const VQBlock* block);
     void startCopyToScrapGraph(CopyRefOption option, std::unordered_set<VQBlock*>* blocks);
     void endCopyToScrapGraph(std::unordered_set<VQBlock*>* blocks);
     void startPasteFromScrapGraph(std::unordered_set<VQBlock*>* blocks);

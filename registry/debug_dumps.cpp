@@ -17,7 +17,8 @@ std::string fullQIDOf(const VQBlock* block) {
     return block ? sharedutils::getBlockFullQID(block) : std::string();
 }
 
-// Key: the copy; value: the block it was copied from.
+// Key: the copy; value: the block it was copied from. A pair leaves the map with the record of
+// either of its blocks, so both blocks can still be read here.
 void dumpBlkCloneMap(const BlkCloneMap& cloneMap) {
     DebugTableRows rows{{"SrcBlk", "SrcBlkQID", "DstBlk", "DstBlkQID"}};
     for (const auto& [copy, source] : cloneMap)

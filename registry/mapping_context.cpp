@@ -1,5 +1,6 @@
 #include "zqk/blkmap/mapping_context.hpp"
 
+#include "registry/blkmap_manager_impl.hpp"
 #include "registry/weak_owner.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
@@ -57,6 +58,9 @@ MappingContext::~MappingContext() {
     std::weak_ptr<MappingContext> self = weak_from_this();
     if (!hasOwner(self)) self = weakPtrCache;
     if (hasOwner(self)) BlkMapManager::getInstance()->removeMappingContext(self);
+    // Once its record is gone the block can be destroyed without the registry hearing of it, so
+    // the clone map forgets it now rather than keep a pointer that may dangle.
+    BlkMapManager::getInstance()->getImpl()->eraseBlkCloneMapPairsNaming(ctxVQBlk);
     delete tag;
     tag = nullptr;
 }

@@ -1,6 +1,7 @@
 // The debug dumps: the text of every table over a small registry, the
 // printer's column layout, what a dump does to standard output, the failure
-// path, and that a dump reads neither a record that is gone nor an empty slot.
+// path, and that a dump reads neither a record that is gone, an empty slot,
+// nor a block that was destroyed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -499,6 +500,54 @@ TEST_F(SmallRegistryDumpTest, MissingRecordsAndEmptySlotsPrintZero) {
                        "                   0         0       0                \n"),
               std::string::npos)
         << out;
+}
+
+// A pair of the clone map lives no longer than the record of either block it names, and the
+// helper drops a block's pairs whichever side it is on.
+TEST_F(SmallRegistryDumpTest, ARecordThatDiesTakesTheClonePairsOfItsBlock) {
+    vqGraph* clip = vqGraph::getClipboardGraph();
+    VQBlock& obsCopy = addObserverRef(clip, "obs", "ctxModel");
+    VQBlock* gain1 = gain1Blk;
+    VQBlock* gain2 = gain2Blk;
+    impl()->blockCloned(ctx->ctxVQBlk, &obsCopy);
+    impl()->blockCloned(gain1, gain2);
+    VQBlock* clipPort = clipBlk->mapVQBlk;
+    const BlkCloneMap unrelated{{gain2, gain1}};
+
+    MappingBlock* source = blk1.get();
+    blk1.reset();
+    entries.clear();
+    ASSERT_TRUE(impl()->mappingBlockPool.erase(source));
+    EXPECT_EQ(impl()->blkCloneMap, (BlkCloneMap{{&obsCopy, ctx->ctxVQBlk}, {gain2, gain1}}));
+    EXPECT_EQ(impl()->blkCloneMap.count(clipPort), 0u);
+
+    MappingContext* context = ctx.get();
+    ctx.reset();
+    ASSERT_TRUE(impl()->mappingContextPool.erase(context));
+    EXPECT_EQ(impl()->blkCloneMap, unrelated);
+
+    impl()->eraseBlkCloneMapPairsNaming(nullptr);
+    EXPECT_EQ(impl()->blkCloneMap, unrelated);
+    impl()->blockCloned(gain2, &obsCopy);
+    impl()->eraseBlkCloneMapPairsNaming(gain2);
+    EXPECT_TRUE(impl()->blkCloneMap.empty());
+}
+
+// The clipboard is cleared: its record goes, then its block is destroyed. The next dump must not
+// read that block for the clone-map table.
+TEST_F(SmallRegistryDumpTest, TheCloneMapTableNeverReadsADestroyedBlock) {
+    VQBlock* clipPort = clipBlk->mapVQBlk;
+    MappingBlock* record = clipBlk.get();
+    clipBlk.reset();
+    ASSERT_TRUE(impl()->mappingBlockPool.erase(record));
+    vqGraph::getClipboardGraph()->removeBlock(clipPort).reset();
+
+    StreamCapture capture;
+    manager()->debugPrintMaps("Registry:");
+    EXPECT_NE(
+        capture.out().find("Captured BlkCloneMap entries:\nSrcBlk   SrcBlkQID   DstBlk   DstBlkQID   \n\n"),
+        std::string::npos);
+    EXPECT_EQ(capture.err(), "");
 }
 
 }  // namespace
