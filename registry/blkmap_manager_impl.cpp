@@ -63,10 +63,11 @@ void BlkMapManagerImpl::clearMaps() {
 
 void BlkMapManagerImpl::blockCloned(VQBlock* source, VQBlock* copy) { blkCloneMap[copy] = source; }
 
-void BlkMapManagerImpl::eraseBlkCloneMapPairsNaming(const VQBlock* block) {
-    if (!block) return;
+void BlkMapManagerImpl::forgetClonesOf(const VQBlock* blk) {
+    // Pairs without a source stay: a null block is no block.
+    if (!blk) return;
     for (auto it = blkCloneMap.begin(); it != blkCloneMap.end();)
-        it = it->first == block || it->second == block ? blkCloneMap.erase(it) : std::next(it);
+        it = it->first == blk || it->second == blk ? blkCloneMap.erase(it) : std::next(it);
 }
 
 void BlkMapManagerImpl::startCopyToScrapGraph(CopyRefOption option, std::unordered_set<VQBlock*>* blocks) {

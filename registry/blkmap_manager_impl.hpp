@@ -88,9 +88,9 @@ public:
     void clearMaps();
     void clearBlkCloneMap() { blkCloneMap.clear(); }
     void blockCloned(VQBlock* source, VQBlock* copy);
-    // Drops every pair naming the block as copy or as source, so that nothing reads the block once
-    // it is destroyed or its record is gone.
-    void eraseBlkCloneMapPairsNaming(const VQBlock* block);
+    // Drops the pairs naming the block, either way round: it is about to die, or its record is gone
+    // and nothing will tell the registry when it dies. Nothing reads a block through the map after.
+    void forgetClonesOf(const VQBlock* blk);
     void startCopyToScrapGraph(CopyRefOption option, std::unordered_set<VQBlock*>* blocks);
     void endCopyToScrapGraph(std::unordered_set<VQBlock*>* blocks);
     void startPasteFromScrapGraph(std::unordered_set<VQBlock*>* blocks);
@@ -151,8 +151,6 @@ public:
     // Erases every context record of the block, letting go of any context model open in it.
     void dropContextRecordsOf(VQBlock* blk);
     void unbindMappingBlockRecordsOf(VQBlock* blk);
-    // Clone-map pairs naming the block, either way round: it is about to die.
-    void forgetClonesOf(const VQBlock* blk);
 
     // ---- Model load, parameter, signal, QID, link and reference events --------------------------
     vqsvDiagnosticImpl* loadModelComplete(VQRootBD* bd, vqGraph* graph);

@@ -117,9 +117,4 @@ void BlkMapManagerImpl::unbindMappingBlockRecordsOf(VQBlock* blk) {
         mappingBlockPool.modify(record.get(), unbind);
 }
 
-void BlkMapManagerImpl::forgetClonesOf(const VQBlock* blk) {
-    for (auto it = blkCloneMap.begin(); it != blkCloneMap.end();)
-        it = it->first == blk || it->second == blk ? blkCloneMap.erase(it) : std::next(it);
-}
-
 }  // namespace zqk::blkmap

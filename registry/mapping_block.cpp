@@ -84,7 +84,7 @@ MappingBlock::~MappingBlock() {
     if (hasOwner(self)) BlkMapManager::getInstance()->removeMappingBlock(self);
     // Once its record is gone the block can be destroyed without the registry hearing of it, so
     // the clone map forgets it now rather than keep a pointer that may dangle.
-    BlkMapManager::getInstance()->getImpl()->eraseBlkCloneMapPairsNaming(mapVQBlk);
+    BlkMapManager::getInstance()->getImpl()->forgetClonesOf(mapVQBlk);
     delete tag;
     tag = nullptr;
 }

@@ -60,7 +60,7 @@ MappingContext::~MappingContext() {
     if (hasOwner(self)) BlkMapManager::getInstance()->removeMappingContext(self);
     // Once its record is gone the block can be destroyed without the registry hearing of it, so
     // the clone map forgets it now rather than keep a pointer that may dangle.
-    BlkMapManager::getInstance()->getImpl()->eraseBlkCloneMapPairsNaming(ctxVQBlk);
+    BlkMapManager::getInstance()->getImpl()->forgetClonesOf(ctxVQBlk);
     delete tag;
     tag = nullptr;
 }

@@ -526,10 +526,10 @@ TEST_F(SmallRegistryDumpTest, ARecordThatDiesTakesTheClonePairsOfItsBlock) {
     ASSERT_TRUE(impl()->mappingContextPool.erase(context));
     EXPECT_EQ(impl()->blkCloneMap, unrelated);
 
-    impl()->eraseBlkCloneMapPairsNaming(nullptr);
+    impl()->forgetClonesOf(nullptr);
     EXPECT_EQ(impl()->blkCloneMap, unrelated);
     impl()->blockCloned(gain2, &obsCopy);
-    impl()->eraseBlkCloneMapPairsNaming(gain2);
+    impl()->forgetClonesOf(gain2);
     EXPECT_TRUE(impl()->blkCloneMap.empty());
 }
 
