@@ -3,11 +3,14 @@
 #include "support/registry_invariants.hpp"
 
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,34 @@ TEST_P(RegistryFaultTest, IsReported) {
     EXPECT_THAT(all, HasSubstr(GetParam().reported));
     mend();
     EXPECT_THAT(registryViolations(), ::testing::IsEmpty());
+}
+
+// The report a scenario test gets: one failure naming the fault, and the registry's dump on standard
+// output, printed without reading what the host destroyed and without changing the registry.
+TEST_P(RegistryFaultTest, FailsTheTestAndPrintsTheRegistry) {
+    std::function<void()> mend = GetParam().breakIt(*this);
+    const BlkCloneMap cloneMap = impl()->blkCloneMap;
+    const std::ios_base::fmtflags flags = std::cout.flags();
+    std::ostringstream out, err;
+    std::streambuf* const oldOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* const oldErr = std::cerr.rdbuf(err.rdbuf());
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        expectRegistrySound("after the fault");
+    }
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    std::cout.flags(flags);
+
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_THAT(failures.GetTestPartResult(0).message(), HasSubstr(GetParam().reported));
+    EXPECT_THAT(out.str(), HasSubstr("\nThe registry after the fault:\nCaptured ZQKBlkMap entries:\n"));
+    EXPECT_THAT(out.str(), HasSubstr("\nCaptured BlkCloneMap entries:\n"));
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(impl()->blkCloneMap, cloneMap);
+    mend();
 }
 
 const Fault kFaults[] = {

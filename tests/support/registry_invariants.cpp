@@ -233,6 +233,25 @@ private:
     std::vector<std::string> violations_;
 };
 
+// The clone-map table reads the blocks it names. A pair naming a block that the host destroyed (a
+// violation just reported) is held back while the dump prints, so the report never reads freed
+// memory, and put back after it, so the report leaves the registry as it found it.
+void printRegistry(const std::string& title) {
+    BlkCloneMap& cloneMap = BlkMapManager::getInstance()->getImpl()->blkCloneMap;
+    BlkCloneMap heldBack;
+    for (auto it = cloneMap.begin(); it != cloneMap.end();) {
+        const auto [copy, source] = *it;
+        if (vqhost::isLiveBlock(copy) && (!source || vqhost::isLiveBlock(source))) {
+            ++it;
+            continue;
+        }
+        heldBack.insert(*it);
+        it = cloneMap.erase(it);
+    }
+    BlkMapManager::getInstance()->debugPrintMaps(title);
+    cloneMap.insert(heldBack.begin(), heldBack.end());
+}
+
 }  // namespace
 
 std::vector<std::string> registryViolations() {
@@ -245,7 +264,7 @@ void expectRegistrySound(const std::string& step) {
     std::string text;
     for (const auto& v : violations) text += "\n  " + v;
     ADD_FAILURE() << "the registry is not sound " << step << ":" << text;
-    BlkMapManager::getInstance()->debugPrintMaps("The registry " + step + ":");
+    printRegistry("The registry " + step + ":");
 }
 
 }  // namespace zqk::blkmap::test
