@@ -52,6 +52,15 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLKMAP_SANITIZE=OFF -DBL
     -DBLKMAP_BUILD_BENCH=ON
 cmake --build build -j"$JOBS"
 run_suite build
+# The installed package, as a host project finds it: install into a scratch prefix, then build
+# and run a small consumer against it.
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install build --prefix "$prefix/install" >/dev/null
+cmake -S examples/consumer -B "$prefix/consumer" -DCMAKE_PREFIX_PATH="$prefix/install" >/dev/null
+cmake --build "$prefix/consumer" -j"$JOBS"
+"$prefix/consumer/blkmap_consumer" >/dev/null
+
 if [[ -x build/bench/blkmap_bench ]]; then
     build/bench/blkmap_bench --benchmark_min_time=0.01
 fi

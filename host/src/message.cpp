@@ -1,5 +1,7 @@
 #include "vq/message.hpp"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -66,13 +68,26 @@ void loadFile(const std::filesystem::path& file, Texts& into) {
     }
 }
 
+// An installed host keeps its catalogs in share/vqhost/catalog beside its lib folder; one in its
+// build tree reads them from the sources.
+std::filesystem::path catalogFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&catalogFolder), &info) != 0 && info.dli_fname) {
+        std::error_code ec;
+        const std::filesystem::path installed =
+            std::filesystem::path(info.dli_fname).parent_path() / ".." / "share" / "vqhost" / "catalog";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return VQHOST_CATALOG_DIR;
+}
+
 // Caller holds the mutex. A missing folder leaves the catalogs empty: every lookup then answers
 // the identifier, which is what a host without its resources shows too.
 void loadOnce(Catalogs& c) {
     if (c.loaded) return;
     c.loaded = true;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(VQHOST_CATALOG_DIR, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(catalogFolder(), ec)) {
         if (entry.path().extension() == ".catalog") loadFile(entry.path(), c.fromFiles);
     }
 }
