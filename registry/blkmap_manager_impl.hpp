@@ -237,9 +237,18 @@ public:
     void printDebugMapsDefault();
 
     // ---- Host-language calls and context switching -----------------------------------------------
+    // Run a host-language function by name with one input and never throw: a failure answers the
+    // function's diagnostic, an exception the diagnostic the host makes of it, and an exception the
+    // host cannot describe a diagnostic without items (still a failure, which appendDiagnostic does
+    // not take, so the caller discards it). The input is destroyed when the call returns. With a
+    // result, the output holder takes the function's output only on success (empty when it gave
+    // none); on failure it keeps what it held and the output is destroyed.
     vqsvDiagnosticImpl* callHostFunction(const std::string& functionName, matrix::unique_array input);
     vqsvDiagnosticImpl* callHostFunctionWithResult(const std::string& functionName,
                                                    matrix::unique_array input, matrix::unique_array& output);
+    // Asks the host to close the dialogs of the context block: "closeDialogForCtxBlk" with the
+    // block's handle. Its diagnostic, null on success; null for no block.
+    vqsvDiagnosticImpl* callCloseDialogForCtxBlk(const VQBlock* ctxBlock);
     vqsvDiagnosticImpl* convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock);
     vqsvDiagnosticImpl* convertContextedMdlToStandalone(VQRootBD* model);
 };

@@ -1,22 +1,126 @@
-// Host-language calls and context switching. Not built yet: every operation
-// fails loudly until it is.
+// Host-language calls by name that never throw, and the switch of a model into or out of the
+// context of a context block.
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "registry/blkmap_manager_impl.hpp"
-#include "registry/not_implemented.hpp"
+#include "vq/array.hpp"
+#include "vq/block.hpp"
+#include "vq/diagnostic.hpp"
+#include "vq/diagram.hpp"
+#include "vq/dirty_flag.hpp"
+#include "vq/eval.hpp"
+#include "zqk/blkmap/map_blk_tag.hpp"
+#include "zqk/blkmap/map_ctx_tag.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
 
 namespace zqk::blkmap {
 
-vqsvDiagnosticImpl* BlkMapManagerImpl::callHostFunction(const std::string&, matrix::unique_array) {
-    failNotImplemented("callHostFunction");
+namespace {
+
+const char* const kCloseDialogForCtxBlkFunction = "Vornix.zqkblkmap.internal.closeDialogForCtxBlk";
+
+// Call only inside a catch handler. The host says nothing about an exception of a type it does not
+// know; the call failed all the same, so it is answered as a diagnostic with nothing to say rather
+// than as success.
+vqsvDiagnosticImpl* diagnosticOfCaughtException() {
+    vqsvDiagnosticImpl* d = vqsvCreateDiagnosticFromCatchClause();
+    return d ? d : new vqsvDiagnosticImpl();
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::callHostFunctionWithResult(const std::string&, matrix::unique_array,
-                                                                  matrix::unique_array&) {
-    failNotImplemented("callHostFunctionWithResult");
+
+// The mapping blocks of the model that the context accepts and that stand in it, taken before any
+// tag is called: a redraw may raise events that change the pool.
+std::vector<std::shared_ptr<MappingBlock>> blocksToRedraw(const MappingBlockPool& pool, const VQRootBD* bd,
+                                                          const MappingContext* ctx) {
+    std::vector<std::shared_ptr<MappingBlock>> inModel;
+    // A context that is not recorded, or has no tag, accepts nothing.
+    if (!ctx || !ctx->tag) return inModel;
+    for (const auto& record : pool.byMdlName(bd->getName())) inModel.push_back(record);
+    std::vector<std::shared_ptr<MappingBlock>> accepted;
+    for (const auto& record : inModel)
+        if (ctx->tag->acceptsMapBlkType(record->getMapBlkType())) accepted.push_back(record);
+    return accepted;
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::convertStandaloneMdlToContexted(VQRootBD*, VQBlock*) {
-    failNotImplemented("convertStandaloneMdlToContexted");
+
+// Redraws the blocks without counting as a change of the model.
+void redrawKeepingDirtyFlag(VQRootBD* bd, const std::vector<std::shared_ptr<MappingBlock>>& records) {
+    PreserveBlockDiagramDirtyFlag keepDirtyFlag(bd);
+    keepDirtyFlag.enable();
+    for (const auto& record : records) {
+        // Read at the call: an earlier redraw may have removed or unbound a block. A record with no
+        // block (a stored mapping still waiting for it) has nothing to draw.
+        if (record->deleted || !record->mapVQBlk || !record->tag) continue;
+        record->tag->refreshBlockAppearance(record->mapVQBlk);
+    }
+    keepDirtyFlag.disable();
 }
-vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD*) {
-    failNotImplemented("convertContextedMdlToStandalone");
+
+}  // namespace
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::callHostFunction(const std::string& functionName,
+                                                        matrix::unique_array input) {
+    try {
+        wqArray_tag* prhs[] = {input.get()};
+        return vqsvFEVAL_NoThrow(0, nullptr, 1, prhs, functionName.c_str(), nullptr, true, nullptr);
+    } catch (...) {
+        return diagnosticOfCaughtException();
+    }
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::callHostFunctionWithResult(const std::string& functionName,
+                                                                  matrix::unique_array input,
+                                                                  matrix::unique_array& output) {
+    // Owned here until it is handed to the caller: the function may set it and then fail or throw.
+    matrix::unique_array raw;
+    vqsvDiagnosticImpl* d = nullptr;
+    try {
+        wqArray_tag* prhs[] = {input.get()};
+        d = vqsvFEVAL_NoThrow(1, raw.out(), 1, prhs, functionName.c_str(), nullptr, true, nullptr);
+    } catch (...) {
+        d = diagnosticOfCaughtException();
+    }
+    // On failure the caller's holder keeps what it held and the raw output goes with `raw`.
+    if (d) return d;
+    output = matrix::from_tabulon(raw.release());
+    return nullptr;
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::callCloseDialogForCtxBlk(const VQBlock* ctxBlock) {
+    if (!ctxBlock) return nullptr;
+    matrix::unique_array handle(matrix::detail::do_create_numeric(1, 1, matrix::detail::ClassID::Double,
+                                                                  matrix::detail::Complexity::Real));
+    if (!handle) {
+        // The host could not make the input: as if it ran out of memory during the call.
+        try {
+            throw std::bad_alloc();
+        } catch (...) {
+            return diagnosticOfCaughtException();
+        }
+    }
+    wqGetPr(handle.get())[0] = ctxBlock->getHandle();
+    return callHostFunction(kCloseDialogForCtxBlkFunction, std::move(handle));
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock) {
+    // Without a model or a block there is no switch to make.
+    if (!model || !ctxBlock) return nullptr;
+    std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
+    model->activeContextBlock = ctxBlock;
+    redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
+    return nullptr;
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD* model) {
+    // A model that is standalone already has nothing to leave.
+    if (!model || !model->activeContextBlock) return nullptr;
+    VQBlock* ctxBlock = model->activeContextBlock;
+    if (vqsvDiagnosticImpl* d = callCloseDialogForCtxBlk(ctxBlock)) return d;
+    std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
+    model->activeContextBlock = nullptr;
+    redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
+    return nullptr;
 }
 
 }  // namespace zqk::blkmap
