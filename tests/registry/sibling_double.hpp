@@ -35,6 +35,8 @@ struct SiblingDouble {
     std::function<MappableObject*(MappingBlockType)> makeDefaultObject;
     // Whether refreshBlockAppearance marks the block's model changed.
     bool refreshDirtiesModel = false;
+    // Run by refreshBlockAppearance after it is recorded, with the block, when set.
+    std::function<void(VQBlock*)> onRefresh;
     std::map<MappingContextType, std::set<MappingBlockType>> accepted = {
         {MappingContextObserver, {MappingBlockObserverPort}},
         {MappingContextInjector,
@@ -104,6 +106,7 @@ public:
         VQRootBD* bd = block ? block->getPlatformInfo().getGrBlockDiagram() : nullptr;
         d.refreshes.push_back({block, bd && PreserveBlockDiagramDirtyFlag::isGuarded(bd)});
         if (d.refreshDirtiesModel && bd) bd->setDirty(true);
+        if (d.onRefresh) d.onRefresh(block);
     }
     void updateForSignalNameChange(VQBlock* block, vqsvString name, vqsvString label) override {
         SiblingDouble::get().signalUpdates.push_back({block, name, label});
