@@ -246,9 +246,6 @@ public:
     vqsvDiagnosticImpl* callHostFunction(const std::string& functionName, matrix::unique_array input);
     vqsvDiagnosticImpl* callHostFunctionWithResult(const std::string& functionName,
                                                    matrix::unique_array input, matrix::unique_array& output);
-    // Asks the host to close the dialogs of the context block: "closeDialogForCtxBlk" with the
-    // block's handle. Its diagnostic, null on success; null for no block.
-    vqsvDiagnosticImpl* callCloseDialogForCtxBlk(const VQBlock* ctxBlock);
     vqsvDiagnosticImpl* convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock);
     vqsvDiagnosticImpl* convertContextedMdlToStandalone(VQRootBD* model);
 };

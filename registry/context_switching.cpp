@@ -1,7 +1,6 @@
 // Host-language calls by name that never throw, and the switch of a model into or out of the
 // context of a context block.
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "registry/blkmap_manager_impl.hpp"
@@ -19,8 +18,6 @@
 namespace zqk::blkmap {
 
 namespace {
-
-const char* const kCloseDialogForCtxBlkFunction = "Vornix.zqkblkmap.internal.closeDialogForCtxBlk";
 
 // Call only inside a catch handler. The host says nothing about an exception of a type it does not
 // know; the call failed all the same, so it is answered as a diagnostic with nothing to say rather
@@ -87,22 +84,6 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::callHostFunctionWithResult(const std::str
     return nullptr;
 }
 
-vqsvDiagnosticImpl* BlkMapManagerImpl::callCloseDialogForCtxBlk(const VQBlock* ctxBlock) {
-    if (!ctxBlock) return nullptr;
-    matrix::unique_array handle(matrix::detail::do_create_numeric(1, 1, matrix::detail::ClassID::Double,
-                                                                  matrix::detail::Complexity::Real));
-    if (!handle) {
-        // The host could not make the input: as if it ran out of memory during the call.
-        try {
-            throw std::bad_alloc();
-        } catch (...) {
-            return diagnosticOfCaughtException();
-        }
-    }
-    wqGetPr(handle.get())[0] = ctxBlock->getHandle();
-    return callHostFunction(kCloseDialogForCtxBlkFunction, std::move(handle));
-}
-
 vqsvDiagnosticImpl* BlkMapManagerImpl::convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock) {
     // Without a model or a block there is no switch to make.
     if (!model || !ctxBlock) return nullptr;
@@ -116,7 +97,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD*
     // A model that is standalone already has nothing to leave.
     if (!model || !model->activeContextBlock) return nullptr;
     VQBlock* ctxBlock = model->activeContextBlock;
-    if (vqsvDiagnosticImpl* d = callCloseDialogForCtxBlk(ctxBlock)) return d;
+    if (vqsvDiagnosticImpl* d = closeContextDialogs(ctxBlock)) return d;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
     model->activeContextBlock = nullptr;
     redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));

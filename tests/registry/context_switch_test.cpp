@@ -163,19 +163,26 @@ TEST_F(ContextSwitchTest, OutOfAContextClosesTheBlocksDialogThenRedrawsTheAccept
 // failure comes back as a diagnostic.
 struct DialogFailure {
     const char* name;
-    std::function<void()> arrange;
+    vqhost::HostFunction closeDialog;  // empty: the host has no such function
     std::vector<std::string> items;
-    bool called;  // whether the host function was reached
 };
 
 void PrintTo(const DialogFailure& f, std::ostream* os) { *os << f.name; }
+
+vqsvDiagnosticImpl* answersRefusal(int, wqArray_tag**, int, wqArray_tag* const*) {
+    return vqsvCreateDiagnostic(mirel_core::BaseMsgID("Test:Dialog", "Refused"), "");
+}
+vqsvDiagnosticImpl* throwsHostException(int, wqArray_tag**, int, wqArray_tag* const*) {
+    throw tovrin::core::except::IException(mirel_core::BaseMsgID("Test:Dialog", "Thrown"));
+}
+vqsvDiagnosticImpl* throwsAnythingElse(int, wqArray_tag**, int, wqArray_tag* const*) { throw 3; }
 
 class DialogFailureTest : public ContextSwitchTest, public ::testing::WithParamInterface<DialogFailure> {};
 
 TEST_P(DialogFailureTest, KeepsTheModelInItsContext) {
     VQBlock* obs = addContext("Obs");
     addMapping(ctxMdl, "P");
-    GetParam().arrange();
+    if (GetParam().closeDialog) vqhost::registerFunction(kCloseDialog, GetParam().closeDialog);
     ctxMdl->activeContextBlock = obs;
 
     DiagnosticPtr d(manager()->convertContextedMdlToStandalone(ctxMdl));
@@ -183,53 +190,16 @@ TEST_P(DialogFailureTest, KeepsTheModelInItsContext) {
     EXPECT_EQ(itemsOf(d.get()), GetParam().items);
     EXPECT_EQ(ctxMdl->activeContextBlock, obs);
     EXPECT_THAT(redrawn(), IsEmpty());
-    EXPECT_EQ(vqhost::functionCalls().size(), GetParam().called ? 1u : 0u);
+    EXPECT_EQ(vqhost::functionCalls().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogFailureTest,
-    ::testing::Values(DialogFailure{"AnswersDiagnostic",
-                                    [] {
-                                        vqhost::registerFunction(
-                                            kCloseDialog, [](int, wqArray_tag**, int, wqArray_tag* const*) {
-                                                return vqsvCreateDiagnostic(
-                                                    mirel_core::BaseMsgID("Test:Dialog", "Refused"), "");
-                                            });
-                                    },
-                                    {"Test:Dialog:Refused"},
-                                    true},
-                      DialogFailure{"ThrowsHostException",
-                                    [] {
-                                        vqhost::registerFunction(
-                                            kCloseDialog,
-                                            [](int, wqArray_tag**, int,
-                                               wqArray_tag* const*) -> vqsvDiagnosticImpl* {
-                                                throw tovrin::core::except::IException(
-                                                    mirel_core::BaseMsgID("Test:Dialog", "Thrown"));
-                                            });
-                                    },
-                                    {"Test:Dialog:Thrown"},
-                                    true},
-                      DialogFailure{"ThrowsAnythingElse",
-                                    [] {
-                                        vqhost::registerFunction(
-                                            kCloseDialog,
-                                            [](int, wqArray_tag**, int,
-                                               wqArray_tag* const*) -> vqsvDiagnosticImpl* { throw 3; });
-                                    },
-                                    {},
-                                    true},
-                      DialogFailure{"HostHasNoSuchFunction", [] {}, {"Vornix:Host:UndefinedFunction"}, true},
-                      DialogFailure{"HandleArrayCannotBeMade",
-                                    [] {
-                                        vqhost::registerFunction(
-                                            kCloseDialog, [](int, wqArray_tag**, int, wqArray_tag* const*) {
-                                                return static_cast<vqsvDiagnosticImpl*>(nullptr);
-                                            });
-                                        vqhost::failArrayCreationAfter(0);
-                                    },
-                                    {"Vornix:Host:StandardException"},
-                                    false}),
+    ::testing::Values(DialogFailure{"AnswersDiagnostic", answersRefusal, {"Test:Dialog:Refused"}},
+                      DialogFailure{"ThrowsHostException", throwsHostException, {"Test:Dialog:Thrown"}},
+                      // Nothing to say, yet a failure.
+                      DialogFailure{"ThrowsAnythingElse", throwsAnythingElse, {}},
+                      DialogFailure{"HostHasNoSuchFunction", nullptr, {"Vornix:Host:UndefinedFunction"}}),
     [](const ::testing::TestParamInfo<DialogFailure>& info) { return info.param.name; });
 
 // ---- Situations the switch checker never makes: nothing to do, never a crash -----------------------
