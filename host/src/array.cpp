@@ -14,8 +14,22 @@ std::atomic<long> g_liveArrays{0};
 // Creations still allowed before the failure switch trips; negative while the switch is off.
 std::atomic<long> g_creationBudget{-1};
 
+// Creations still to be asked for before the single failure; negative while that switch is off.
+std::atomic<long> g_creationsBeforeSingleFailure{-1};
+
+// Counts one creation asked for against the single-failure switch; true for the one that fails,
+// which also turns the switch off.
+bool singleFailureDue() {
+    long before = g_creationsBeforeSingleFailure.load();
+    while (before >= 0) {
+        if (g_creationsBeforeSingleFailure.compare_exchange_weak(before, before - 1)) return before == 0;
+    }
+    return false;
+}
+
 // Takes one creation from the budget; false once the budget is spent.
 bool takeCreation() {
+    if (singleFailureDue()) return false;
     long budget = g_creationBudget.load();
     while (budget >= 0) {
         if (budget == 0) return false;
@@ -224,6 +238,11 @@ long liveArrayCount() { return g_liveArrays.load(); }
 
 void failArrayCreationAfter(int n) { g_creationBudget.store(n < 0 ? 0 : n); }
 
-void clearArrayCreationFailure() { g_creationBudget.store(-1); }
+void failArrayCreationOnceAfter(int n) { g_creationsBeforeSingleFailure.store(n < 0 ? 0 : n); }
+
+void clearArrayCreationFailure() {
+    g_creationBudget.store(-1);
+    g_creationsBeforeSingleFailure.store(-1);
+}
 
 }  // namespace vqhost

@@ -223,6 +223,21 @@ TEST_F(HostArray, CreationFailsAfterTheGivenCount) {
     }
 }
 
+TEST_F(HostArray, ASingleFailureHitsOnlyTheChosenCreation) {
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        vqhost::failArrayCreationOnceAfter(n);
+        for (int i = 0; i < 5; ++i) {
+            matrix::unique_array a(i % 2 ? wqCreateString("x") : wqCreateDoubleScalar(1));
+            EXPECT_EQ(!a, i == n) << i;
+        }
+    }
+    // Cleared before it is due, it fails nothing.
+    vqhost::failArrayCreationOnceAfter(0);
+    vqhost::clearArrayCreationFailure();
+    EXPECT_TRUE(matrix::unique_array(wqCreateDoubleScalar(1)));
+}
+
 TEST_F(HostArray, FailedDuplicateLeavesNothingBehind) {
     matrix::unique_array s(vqu::WqArrayUtil::SafeCreateStructMatrix(1, 1, 3, kFields));
     for (int f = 0; f < 3; ++f) wqSetFieldByNumber(s.get(), 0, f, wqCreateString("v"));

@@ -10,7 +10,8 @@
 // many columns as its UTF-16 form has code units, which equals the byte length for ASCII text.
 //
 // Failure: a creating call that the host cannot satisfy answers null. Tests provoke this with
-// vqhost::failArrayCreationAfter.
+// vqhost::failArrayCreationAfter (from a chosen creation on) or vqhost::failArrayCreationOnceAfter
+// (at one chosen creation only).
 //
 // Every query accepts null and answers the "nothing" value of its kind (0, null, empty text).
 #pragma once
@@ -175,5 +176,10 @@ long liveArrayCount();
 // very next creation fail (a negative n counts as 0). A duplicate counts each array it makes, so
 // does a failed one up to its failure.
 void failArrayCreationAfter(int n);
+// After n more creations (those that fail included), the next one answers null, once; later
+// creations succeed again. n = 0 makes the very next creation fail (a negative n counts as 0).
+// Calling it again re-arms it with the new n.
+void failArrayCreationOnceAfter(int n);
+// Turns both switches off.
 void clearArrayCreationFailure();
 }  // namespace vqhost
