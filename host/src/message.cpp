@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "vq/string.hpp"
@@ -36,6 +37,7 @@ using Texts = std::map<std::pair<std::string, std::string>, std::u16string>;
 struct Catalogs {
     std::mutex mutex;
     bool loaded = false;
+    bool unavailable = false;
     Texts fromFiles;
     Texts fromTests;
 };
@@ -124,6 +126,7 @@ std::u16string vqsvGetMessageFromMessageIDAsUString(const mirel_core::BaseMsgID&
     {
         Catalogs& c = catalogs();
         std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.unavailable) throw std::runtime_error("the message catalogs are unavailable");
         loadOnce(c);
         const std::pair<std::string, std::string> where{id.getCatalog(), id.getKey()};
         auto found = c.fromTests.find(where);
@@ -146,12 +149,19 @@ void setCatalogText(const std::string& catalog, const std::string& key, const st
     c.fromTests[{catalog, key}] = text;
 }
 
+void setCatalogsUnavailable(bool unavailable) {
+    Catalogs& c = catalogs();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.unavailable = unavailable;
+}
+
 void resetCatalogTexts() {
     Catalogs& c = catalogs();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.fromTests.clear();
     c.fromFiles.clear();
     c.loaded = false;
+    c.unavailable = false;
 }
 
 }  // namespace vqhost

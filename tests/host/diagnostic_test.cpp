@@ -60,6 +60,16 @@ TEST_F(DiagnosticTest, TestTextOverridesTheShippedTextUntilReset) {
     EXPECT_EQ(vqsvGetMessageFromMessageIDAsUString(msg("Observer"), true), u"Observer");
 }
 
+TEST_F(DiagnosticTest, UnavailableCatalogsThrowOnEveryLookUpUntilReset) {
+    vqhost::setCatalogsUnavailable(true);
+    EXPECT_THROW(vqsvGetMessageFromMessageIDAsUString(msg("Observer"), true), std::runtime_error);
+    vqhost::setCatalogsUnavailable(false);
+    EXPECT_EQ(vqsvGetMessageFromMessageIDAsUString(msg("Observer"), true), u"Observer");
+    vqhost::setCatalogsUnavailable(true);
+    vqhost::resetCatalogTexts();
+    EXPECT_EQ(vqsvGetMessageFromMessageIDAsUString(msg("Observer"), true), u"Observer");
+}
+
 // The shipped catalog has a text for every key, using each of the key's arguments.
 TEST_F(DiagnosticTest, ShippedCatalogUsesEveryArgumentOfEveryKey) {
     const std::vector<std::pair<std::string, int>> keys = {

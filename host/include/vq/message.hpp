@@ -76,6 +76,9 @@ std::u16string vqsvGetMessageFromMessageIDAsUString(const mirel_core::BaseMsgID&
 namespace vqhost {
 // Adds or replaces the text of catalog:key; the files are loaded first, so this wins over them.
 void setCatalogText(const std::string& catalog, const std::string& key, const std::u16string& text);
-// Drops every text set by setCatalogText; the files are read again on next use.
+// While set, every look-up throws std::runtime_error, as a host whose message resources fail does.
+void setCatalogsUnavailable(bool unavailable);
+// Drops every text set by setCatalogText and makes the catalogs available again; the files are
+// read again on next use.
 void resetCatalogTexts();
 }  // namespace vqhost
