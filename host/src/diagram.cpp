@@ -30,6 +30,15 @@ VQRootBD::~VQRootBD() {
     vqhost::detail::forgetQIDIndex(this);
 }
 
+VQRootBD* VQCompBD::getTopModel() const {
+    return linked_ ? vqBlockDiagramSet::handleToBlockDiagram(topModelHandle_) : nullptr;
+}
+
+void VQCompBD::setTopModel(const VQRootBD* m) {
+    linked_ = m != nullptr;
+    topModelHandle_ = m ? m->getHandle() : 0;
+}
+
 bool VQRootBD::isBDPhaseAtOrAfter(BDModelPhases phase) const {
     return phase == BDModelPhases::None || phaseCompile_;
 }

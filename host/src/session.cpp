@@ -206,7 +206,7 @@ void showQueued(vqes::EventDiagnosticQueue& queue) {
 
 void HostSession::compile(VQRootBD& bd) {
     Operation op(*this, "compile");
-    if (!bd.getCompBd(true)) bd.setCompBd(std::make_unique<VQCompBD>(&bd));
+    compileModelHierarchy(bd);
     VQCompBD* cbd = bd.getCompBd(true);
     vqes::EventDiagnosticQueue queue;
     raise([&] {

@@ -248,4 +248,38 @@ TEST_F(HostObjectModel, FullPathsOfBlocksAndGraphs) {
     for (const auto& [g, path] : graphs) EXPECT_EQ(g->getFullPath(), path);
 }
 
+// A compilation reaches every loaded model below its top model, through subsystems and through
+// other referenced models, and each compiled diagram leads back to that top model while it is loaded.
+TEST_F(HostObjectModel, ACompilationLinksEveryModelBelowItsTopModel) {
+    VQRootBD& top = vqhost::newModel("top");
+    VQRootBD& mid = vqhost::newModel("mid");
+    VQRootBD& leaf = vqhost::newModel("leaf");
+    VQRootBD& aside = vqhost::newModel("aside");
+    SubsystemBlock& s = vqhost::addSubsystem(top.getRootGraph(), "S");
+    vqhost::addModelRef(s.get_subsystem_graph(), "toMid", "mid");
+    vqhost::addModelRef(top.getRootGraph(), "toMissing", "missing");
+    vqhost::addModelRef(mid.getRootGraph(), "toLeaf", "leaf");
+    vqhost::addModelRef(leaf.getRootGraph(), "back", "top");  // a loop ends where it began
+
+    vqhost::compileModelHierarchy(top);
+    for (const VQRootBD* m : {&top, &mid, &leaf}) {
+        ASSERT_NE(m->getCompBd(true), nullptr);
+        EXPECT_EQ(m->getCompBd(true)->getTopModel(), &top);
+    }
+    EXPECT_EQ(aside.getCompBd(true), nullptr);
+
+    // A later compilation of mid takes over what mid reaches: leaf, and top through leaf. Each
+    // keeps the compiled diagram it had.
+    const VQCompBD* leafCompiled = leaf.getCompBd(true);
+    vqhost::compileModelHierarchy(mid);
+    for (const VQRootBD* m : {&top, &mid, &leaf}) EXPECT_EQ(m->getCompBd(true)->getTopModel(), &mid);
+    EXPECT_EQ(leaf.getCompBd(true), leafCompiled);
+    EXPECT_EQ(aside.getCompBd(true), nullptr);
+
+    // Once its top model is closed, a compiled diagram has no link.
+    vqhost::closeModel(&mid);
+    EXPECT_EQ(leaf.getCompBd(true)->getTopModel(), nullptr);
+    EXPECT_EQ(VQCompBD().getTopModel(), nullptr);
+}
+
 }  // namespace

@@ -386,6 +386,34 @@ TEST_F(SessionTest, LinksAndReferencesAreChangedBeforeTheirHooks) {
     EXPECT_THROW(session_->instantiateReference(unlinked), std::logic_error);
 }
 
+// The loaded models that the compiled model references join its compilation; a compiled diagram
+// that the hooks were given stays the model's compiled diagram on the next compilation.
+TEST_F(SessionTest, ACompilationTakesInTheReferencedModels) {
+    VQRootBD& mid = vqhost::newModel("mid");
+    vqhost::addModelRef(top_->getRootGraph(), "toMid", "mid");
+    session_->compile(mid);
+    const VQCompBD* midCompiled = mid.getCompBd(true);
+    ASSERT_NE(midCompiled, nullptr);
+    EXPECT_EQ(midCompiled->getTopModel(), &mid);
+
+    session_->compile(*top_);
+    const VQCompBD* topCompiled = top_->getCompBd(true);
+    ASSERT_NE(topCompiled, nullptr);
+    EXPECT_EQ(topCompiled->getTopModel(), top_);
+    EXPECT_EQ(mid.getCompBd(true), midCompiled);
+    EXPECT_EQ(midCompiled->getTopModel(), top_);
+    session_->compile(*top_);
+    EXPECT_EQ(top_->getCompBd(true), topCompiled);
+
+    session_->destroyCompiledDiagram(*top_);
+    EXPECT_EQ(mid.getCompBd(true), midCompiled);
+    EXPECT_THAT(takeLog(), ElementsAre("StartOfMasterCompile", "StartOfCompile", "PostUpdateReference",
+                                       "EndOfModelCompile", "StartOfMasterCompile", "StartOfCompile",
+                                       "PostUpdateReference", "EndOfModelCompile", "StartOfMasterCompile",
+                                       "StartOfCompile", "PostUpdateReference", "EndOfModelCompile",
+                                       "DestroyCBD top=top"));
+}
+
 TEST_F(SessionTest, CompilingAndSimulatingRaiseTheirHooksInTheHostsOrder) {
     session_->compile(*top_);
     ASSERT_NE(top_->getCompBd(true), nullptr);

@@ -55,6 +55,12 @@ void setParam(VQBlock& b, const std::string& name, const std::string& value8);
 // Compile state.
 void setCompileActive(const VQBlock* b, bool active);
 void setBdCompiled(const VQRootBD* bd, bool compiled);
+// Compiles top as the top model of a compilation: top and every loaded model that its
+// model-reference blocks name, directly or through the models they reach, get a compiled diagram
+// that belongs to top's compilation (VQRootBD::getCompBd, VQCompBD::getTopModel); a model that has
+// a compiled diagram keeps it, now belonging to top's compilation. Models that are not loaded are
+// left out; the compile flags above stay as they are.
+void compileModelHierarchy(VQRootBD& top);
 
 // Whether the block or diagram exists now; false for a pointer to one that was destroyed.
 bool isLiveBlock(const VQBlock* b);

@@ -16,16 +16,19 @@ struct vqBlockDiagramEditParams {
     static vqBlockDiagramEditParams& get(const VQRootBD* bd);
 };
 
-// A compiled diagram; it belongs to the compilation of one top model.
+// A compiled diagram; it belongs to the compilation of one top model. It names that model by
+// its handle, so a top model that has been closed is no longer reached.
 class VQCompBD {
 public:
-    explicit VQCompBD(VQRootBD* topModel = nullptr) : topModel_(topModel) {}
-    // The top model of the compilation; null when the compiled diagram has no link to one.
-    VQRootBD* getTopModel() const { return topModel_; }
-    void setTopModel(VQRootBD* m) { topModel_ = m; }
+    explicit VQCompBD(const VQRootBD* topModel = nullptr) { setTopModel(topModel); }
+    // The top model of the compilation while it is loaded; null when the compiled diagram has no
+    // link to one.
+    VQRootBD* getTopModel() const;
+    void setTopModel(const VQRootBD* m);
 
 private:
-    VQRootBD* topModel_;
+    bool linked_ = false;
+    double topModelHandle_ = 0;
 };
 
 enum class BDModelPhases : int { None = 0, Compile = 1 };

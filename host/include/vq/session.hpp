@@ -139,7 +139,9 @@ public:
     void reportEditBatch(VQRootBD& bd);
 
     // ---- Compilation and simulation --------------------------------------------------------------
-    // Raises the compile hooks for the model's compiled diagram, made when it has none.
+    // Compiles the model as the top model of a compilation (vqhost::compileModelHierarchy: the
+    // loaded models it references join it) and raises the compile hooks for the model's compiled
+    // diagram.
     void compile(VQRootBD& bd);
     // Raises the compiled-diagram destruction hook and destroys the model's compiled diagram.
     // Nothing happens when the model has none.
