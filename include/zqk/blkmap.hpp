@@ -17,6 +17,7 @@
 #include "zqk/blkmap/hier_outport.hpp"
 #include "zqk/blkmap/hier_qf_data.hpp"
 #include "zqk/blkmap/hier_qf_state.hpp"
+#include "zqk/blkmap/hierarchy_conflict.hpp"
 #include "zqk/blkmap/hierarchy_walks.hpp"
 #include "zqk/blkmap/map_blk_tag.hpp"
 #include "zqk/blkmap/map_ctx_tag.hpp"
@@ -32,3 +33,4 @@
 #include "zqk/blkmap/qf_obj_struct.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
 #include "zqk/blkmap/shared_constants.hpp"
+#include "zqk/blkmap/zqk_blkmap_messages.hpp"
