@@ -30,6 +30,7 @@
 #include "zqk/blkmap/mapped_qf_state.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
+#include "zqk/blkmap/notification_banner.hpp"
 #include "zqk/blkmap/qf_obj_struct.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
 #include "zqk/blkmap/shared_constants.hpp"

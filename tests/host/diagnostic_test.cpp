@@ -111,6 +111,9 @@ TEST_F(DiagnosticTest, ShippedCatalogUsesEveryArgumentOfEveryKey) {
         {"CtxMdlLoopDetected", 3},
         {"CannotSwitchContextDuringCompile", 2},
         {"CannotSwitchContextDuringDesignCompile", 3},
+        {"BannerInputNotCreated", 2},
+        {"BannerFunctionFailed", 1},
+        {"BannerRequestIncomplete", 1},
     };
     for (const auto& [key, count] : keys) {
         std::vector<BaseMsgID::Arg> args;
