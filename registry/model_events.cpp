@@ -2,6 +2,7 @@
 // references: the events that make mappings stale or reveal blocks stored mappings wait for.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,14 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::BlockParamChanged(VQRootBD*, VQBlock* blk
 vqsvDiagnosticImpl* BlkMapManagerImpl::closeContextDialogs(VQBlock* ctxBlock) {
     matrix::unique_array handle(matrix::detail::do_create_numeric(1, 1, matrix::detail::ClassID::Double,
                                                                   matrix::detail::Complexity::Real));
-    if (!handle) return nullptr;
+    if (!handle) {
+        // Without the handle the dialogs cannot be closed; that must not pass for success.
+        try {
+            throw std::bad_alloc();
+        } catch (...) {
+            return vqsvCreateDiagnosticFromCatchClause();
+        }
+    }
     wqGetPr(handle.get())[0] = ctxBlock->getHandle();
     return callHostFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk", std::move(handle));
 }

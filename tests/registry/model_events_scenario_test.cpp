@@ -188,13 +188,14 @@ TEST_F(ModelEventsScenarioTest, ANewModelNameResetsWhatReachedThroughTheReferenc
     EXPECT_TRUE(vqhost::warningLog().empty()) << "nothing reached through it any more";
 }
 
-TEST_F(ModelEventsScenarioTest, DISABLED_ANewContextModelNameClosesDialogsAndMapsTheNewModelsPorts) {
+TEST_F(ModelEventsScenarioTest, ANewContextModelNameClosesDialogsAndMapsTheNewModelsPorts) {
     VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
     VQBlock& p = host().addBlock(ctx->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "P");
     mapTo(obs, p, gainOutport());
     VQRootBD& ctx2 = vqhost::newModel("ctx2");
     VQBlock& live = host().addBlock(ctx2.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Live");
     VQBlock& removed = host().addBlock(ctx2.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Removed");
+    const std::string removedQID = sharedutils::getBlockFullQID(&removed);
     ASSERT_TRUE(host().remove(removed));
     std::vector<double> closed;
     vqhost::registerFunction(
@@ -208,8 +209,8 @@ TEST_F(ModelEventsScenarioTest, DISABLED_ANewContextModelNameClosesDialogsAndMap
     EXPECT_THAT(closed, ElementsAre(obs.getHandle()));
     auto context = contextOf(&obs);
     EXPECT_EQ(context->ctxMdlName, vqsvString(u"ctx2"));
-    EXPECT_THAT(recordStrings(context), UnorderedElementsAre("BLK|" + sharedutils::getBlockFullQID(&live),
-                                                             "BLK|" + sharedutils::getBlockFullQID(&removed)))
+    EXPECT_THAT(recordStrings(context),
+                UnorderedElementsAre("BLK|" + sharedutils::getBlockFullQID(&live), "BLK|" + removedQID))
         << "deleted ones too: they may come back";
     EXPECT_THAT(mappedTo(context), ElementsAre("UNK|", "UNK|"));
 
