@@ -88,8 +88,8 @@ void keepOrRenumber(const vqGraph* target, VQBlock* b, std::set<std::string>& us
 }
 }  // namespace
 
-void giveFreeIdentifiers(const vqGraph* target, VQBlock* top) {
-    std::set<std::string> used;
+void giveFreeIdentifiers(const vqGraph* target, VQBlock* top, const std::set<std::string>& reserved) {
+    std::set<std::string> used = reserved;
     if (const vqGraph* space = spaceGraphOf(target)) collectIdentifiers(space, used);
     keepOrRenumber(target, top, used);
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,7 +60,8 @@ bool opensQIDSpace(const VQBlock* b);
 // Readies a detached block (with whatever it holds) to join graph target: it and the blocks below it
 // that will share target's QID space keep their identifiers where those are free there and get new
 // ones where they are not (or have none).
-void giveFreeIdentifiers(const vqGraph* target, VQBlock* top);
+// reserved: identifiers taken although no block in the graph has them (blocks removed, kept for undo).
+void giveFreeIdentifiers(const vqGraph* target, VQBlock* top, const std::set<std::string>& reserved = {});
 
 }  // namespace vqhost::detail
 

@@ -26,7 +26,7 @@ VQBlock& HostSession::place(vqGraph* g, std::unique_ptr<VQBlock> block, const st
     if (!name.empty()) block->setName(vqsvStringFrom8(name));
     if (!qid.empty()) block->setQIDId(qid);
     // Blocks built apart from the model may bring identifiers that the model already uses.
-    detail::giveFreeIdentifiers(g, block.get());
+    detail::giveFreeIdentifiers(g, block.get(), reservedIdentifiers(g));
     VQBlock* placed = g->addBlock(std::move(block));
     raiseAdded(g->getBlockDiagram(), placed);
     op.done();
@@ -88,6 +88,22 @@ bool HostSession::remove(VQBlock& block) {
     return true;
 }
 
+std::set<std::string> HostSession::reservedIdentifiers(const vqGraph* g) const {
+    // A removed block may come back, so its identifiers stay taken in the graph it left.
+    std::set<std::string> reserved;
+    for (const Removed& r : undo_) {
+        if (r.graph != g) continue;
+        std::vector<const VQBlock*> blocks{r.block.get()};
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            reserved.insert(blocks[i]->getQIDId());
+            const vqGraph* child = blocks[i]->getChildGraph();
+            if (child && !blocks[i]->hasOwnQIDSpaceFlag())
+                for (const VQBlock* inner : child->blocks()) blocks.push_back(inner);
+        }
+    }
+    return reserved;
+}
+
 VQBlock* HostSession::undoRemove() {
     Operation op(*this, "undoRemove");
     if (undo_.empty()) {
@@ -96,6 +112,8 @@ VQBlock* HostSession::undoRemove() {
     }
     Removed last = std::move(undo_.back());
     undo_.pop_back();
+    // Its identifiers may have gone to a block pasted meanwhile; a model never holds one twice.
+    detail::giveFreeIdentifiers(last.graph, last.block.get());
     VQBlock* back = last.graph->addBlock(std::move(last.block));
     raiseAdded(back->getBlockDiagram(), back);
     op.done();

@@ -29,7 +29,7 @@ VQBlock& HostSession::cloneInto(VQBlock& source, vqGraph* target) {
     std::vector<std::pair<VQBlock*, VQBlock*>> pairs;
     pairCopies(&source, copy.get(), pairs);
     for (const auto& [original, made] : pairs) raise([&] { hooks_.cloneBlock(bd, original, made); });
-    detail::giveFreeIdentifiers(target, copy.get());
+    detail::giveFreeIdentifiers(target, copy.get(), reservedIdentifiers(target));
     VQBlock* placed = target->addBlock(std::move(copy));
     raiseAdded(bd, placed);
     return *placed;

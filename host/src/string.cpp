@@ -12,9 +12,7 @@ std::unordered_set<std::u16string>& internTable() {
     return *table;
 }
 
-const std::u16string* intern(const std::u16string& text) {
-    return &*internTable().insert(text).first;
-}
+const std::u16string* intern(const std::u16string& text) { return &*internTable().insert(text).first; }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,7 @@ private:
     VQBlock& place(vqGraph* g, std::unique_ptr<VQBlock> block, const std::string& name,
                    const std::string& qid);
     void raiseAdded(VQRootBD* bd, VQBlock* block);
+    std::set<std::string> reservedIdentifiers(const vqGraph* g) const;
     void raiseDestroyed(VQRootBD* bd, VQBlock* block);
     VQBlock& cloneInto(VQBlock& source, vqGraph* target);
     void fillFromLibrary(SubsystemBlock& block);
