@@ -1,6 +1,8 @@
 #include "block_node_pool.hpp"
 
+#include "vq/block.hpp"
 #include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap {
 
@@ -97,6 +99,13 @@ void BlockNodePool::renameBlockNodeStr(const std::string& oldStr, const std::str
     std::shared_ptr<BlockNode> oldNode = findByNodeStr(oldStr);
     if (!oldNode) return;
     std::shared_ptr<BlockNode> newNode = getOrCreateBlockNodeInPool(newStr);
+    // The string may have named a block that is gone (its node kept, deleted, by an element still
+    // held); it names the renumbered block now.
+    if (newNode && newNode->isBlockNode())
+        if (VQBlock* block = sharedutils::getBlockFromFullQID(newStr)) {
+            setVQObj(newNode.get(), block);
+            setDeleted(newNode.get(), false);
+        }
     // The set changes as elements die during the walk, so the walk goes over a copy of it.
     const std::vector<std::weak_ptr<HierElement>> elements(oldNode->hierElems.begin(),
                                                            oldNode->hierElems.end());
