@@ -286,7 +286,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
     }
 
     std::set<std::shared_ptr<MappingBlock>> storedOnly;
-    const auto contextsIn = collect(mappingContextPool.byMdlName(s));
+    auto contextsIn = collect(mappingContextPool.byMdlName(s));
     for (const auto& ctx : contextsIn)
         if (!vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName))
             for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx))
@@ -297,6 +297,8 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
             ctxMdl->activeContextBlock = nullptr;
         mappingContextPool.erase(ctx.get());
     }
+    // Let go, so the erased records die now and take their entries with them.
+    contextsIn.clear();
     for (const auto& b : storedOnly)
         if (entryTable.entriesOfMappingBlock(b).empty()) mappingBlockPool.erase(b.get());
     storedOnly.clear();

@@ -1,0 +1,226 @@
+// Saving, saving under a new name and closing through the host: what was saved comes back, what
+// was not is dropped, and nothing in the registry points into a closed model.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/range/size.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/core_tags.hpp"
+#include "support/session_scenario.hpp"
+#include "vq/block.hpp"
+#include "vq/eval.hpp"
+#include "vq/graph.hpp"
+#include "zqk/blkmap/block_node.hpp"
+#include "zqk/blkmap/hier_block.hpp"
+#include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/hier_element_object.hpp"
+#include "zqk/blkmap/hier_outport.hpp"
+#include "zqk/blkmap/mappable_object.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
+
+namespace zqk::blkmap::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+class SaveAndCloseScenarioTest : public SessionScenarioTest {
+protected:
+    void SetUp() override {
+        SessionScenarioTest::SetUp();
+        top = &vqhost::newModel("top");
+        ctx = &vqhost::newModel("ctx");
+        gain = &vqhost::addBlock(top->getRootGraph(), 1, "Gain", "G", "1");
+        gain->setNumOutputPorts(2);
+        // The host asks which models close together; here each closes alone.
+        vqhost::registerFunction(
+            "Vornix.zqkblkmap.internal.getMdlsToBeClosed",
+            [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
+                if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
+                return nullptr;
+            });
+        vqhost::registerFunction(
+            "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
+            [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
+    }
+    void TearDown() override {
+        vqhost::clearFunctions();
+        SessionScenarioTest::TearDown();
+    }
+    VQBlock& placeContext(VQRootBD& bd, const std::string& name, const std::string& ctxModel) {
+        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
+        b->setBlockTypeName(vqsvStringFrom8("ObserverReference"));
+        vqhost::setParam(*b, core::kObserverModelNamePrm, ctxModel);
+        return host().add(bd.getRootGraph(), std::move(b), name);
+    }
+    VQBlock& placePort(VQRootBD& bd, const std::string& name, const std::string& qid = {}) {
+        return host().addBlock(bd.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", name, qid);
+    }
+    static std::shared_ptr<MappingContext> contextOf(const VQBlock* b) {
+        return impl().mappingContextPool.findMappingContextByBlock(b);
+    }
+    static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
+        return impl().mappingBlockPool.findMappingBlockByBlock(b);
+    }
+    static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
+        return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
+    }
+    std::shared_ptr<HierElement> gainOut(int i) const {
+        return HierOutport::getOrCreateHierOutport(sharedutils::getBlockFullQID(gain), i);
+    }
+    // Maps the port in the context of ctxBlock to the element, as the registry's update would.
+    static void mapTo(VQBlock& ctxBlock, VQBlock& port, const std::shared_ptr<HierElement>& element) {
+        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(&ctxBlock), recordOf(&port));
+        ASSERT_NE(e, nullptr);
+        const HierElementObject mapped(static_cast<MappableObjType>(1), element);
+        delete e->MapObj;
+        e->MapObj = mapped.clone(false);
+        e->MapObj->setMapObjID(e->EntryID);
+    }
+    // "record element -> current mapping" for every entry of the context.
+    static std::vector<std::string> mappings(const std::shared_ptr<MappingContext>& c) {
+        std::vector<std::string> out;
+        if (!c) return out;
+        for (const BlkMapEntry& e : impl().entryTable.entriesOfContext(c))
+            out.push_back(
+                e.MapBlk.lock()->getHierElementStr() + " -> " +
+                (e.MapObj->getNumHierElements() ? e.MapObj->getHierElement(0)->getHierElementStr() : "-"));
+        return out;
+    }
+
+    VQRootBD* top = nullptr;
+    VQRootBD* ctx = nullptr;
+    VQBlock* gain = nullptr;
+};
+
+TEST_F(SaveAndCloseScenarioTest, APlainSaveOfTheContextModelTakesTheSnapshots) {
+    VQBlock& obs1 = placeContext(*top, "Obs1", "ctx");
+    VQBlock& obs2 = placeContext(*top, "Obs2", "ctx");
+    VQBlock& p = placePort(*ctx, "P");
+    mapTo(obs1, p, gainOut(0));
+    EXPECT_FALSE(recordOf(&p)->saved);
+
+    EXPECT_EQ(host().save(*top), nullptr) << "a model no context references";
+    EXPECT_FALSE(recordOf(&p)->saved);
+    EXPECT_EQ(host().save(*ctx), nullptr);
+    EXPECT_TRUE(recordOf(&p)->saved);
+    for (VQBlock* c : {&obs1, &obs2})
+        for (const BlkMapEntry& e : impl().entryTable.entriesOfContext(contextOf(c))) {
+            ASSERT_NE(e.LastMapObj, e.MapObj);
+            EXPECT_EQ(e.LastMapObj->getHierElements(), e.MapObj->getHierElements());
+            for (const auto& element : e.LastMapObj->getHierElements())
+                EXPECT_EQ(element->getMapObjCache().count(e.LastMapObj), 0u)
+                    << "a snapshot is listed nowhere";
+        }
+}
+
+TEST_F(SaveAndCloseScenarioTest, SavingStoresEveryTableAndRefusesTheNameOfAContextModelItNames) {
+    VQBlock& obs = placeContext(*top, "Obs", "ctx");
+    VQBlock& p = placePort(*ctx, "P");
+    mapTo(obs, p, gainOut(1));
+    // A copy of the port waiting on the clipboard is in no model and gets no row.
+    host().copy({&p});
+    EXPECT_EQ(host().save(*top), nullptr);
+    ASSERT_NE(obs.getUserData(core::kMappingTableKey), nullptr);
+    EXPECT_EQ(
+        wqGetM(obs.getUserData(core::kMappingTableKey)) * wqGetN(obs.getUserData(core::kMappingTableKey)),
+        1u);
+
+    vqhost::DiagnosticPtr refusal = host().saveAs(*top, "ctx");
+    ASSERT_NE(refusal, nullptr);
+    const mirel_core::BaseMsgID& item = refusal->items().at(0);
+    EXPECT_EQ(item.getKey(), "CannotSaveMdlAsReferencedCtxBlk");
+    EXPECT_EQ(item.getArgAsUString(0), u"ctx");
+    EXPECT_EQ(item.getArgAsUString(1), u"top/Obs");
+    EXPECT_EQ(top->getName(), vqsvString(u"top")) << "the refusal stops the write";
+}
+
+TEST_F(SaveAndCloseScenarioTest, WhatWasSavedComesBackAfterCloseAndReopen) {
+    VQBlock& obs = placeContext(*top, "Obs", "ctx");
+    VQBlock& p = placePort(*ctx, "P", "1");
+    mapTo(obs, p, gainOut(0));
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    ASSERT_EQ(host().save(*top), nullptr);
+    // A change that is closed without saving is lost; the saved mapping is back.
+    mapTo(obs, p, gainOut(1));
+    placePort(*ctx, "Unsaved");
+    ASSERT_TRUE(host().close(*ctx));
+    ctx = nullptr;
+    EXPECT_THAT(mappings(contextOf(&obs)), ElementsAre("BLK|ctx:1 -> " + gainOut(0)->getHierElementStr()));
+    for (const auto& r : impl().mappingBlockPool.records()) {
+        EXPECT_EQ(r->mapVQBlk, nullptr);
+        EXPECT_TRUE(r->saved) << "the unsaved port is gone";
+    }
+
+    ASSERT_TRUE(host().close(*top));
+    top = nullptr;
+    gain = nullptr;
+    EXPECT_EQ(impl().mappingContextPool.size(), 0u);
+    EXPECT_EQ(impl().mappingBlockPool.size(), 0u) << "stored rows of a closed design model wait in its file";
+
+    top = host().open("top");
+    ctx = host().open("ctx");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    gain = blockNamed(top, "G");
+    VQBlock* obsBack = blockNamed(top, "Obs");
+    EXPECT_THAT(mappings(contextOf(obsBack)), ElementsAre("BLK|ctx:1 -> " + gainOut(0)->getHierElementStr()));
+    EXPECT_EQ(recordOf(blockNamed(ctx, "P"))->mapVQBlk, blockNamed(ctx, "P"));
+}
+
+TEST_F(SaveAndCloseScenarioTest, ASaveUnderANewNameMovesTheModelsMappings) {
+    VQBlock& obsOld = placeContext(*top, "ObsOld", "ctx");
+    VQBlock& obsNew = placeContext(*top, "ObsNew", "ctx2");
+    VQBlock& p = placePort(*ctx, "P", "1");
+    mapTo(obsOld, p, gainOut(0));
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    mapTo(obsOld, p, gainOut(1));  // not saved
+
+    ASSERT_EQ(host().saveAs(*ctx, "ctx2"), nullptr);
+    // The old name stands for the file left behind: its saved mapping, on an unbound saved record.
+    EXPECT_THAT(mappings(contextOf(&obsOld)), ElementsAre("BLK|ctx:1 -> " + gainOut(0)->getHierElementStr()));
+    auto old = impl().mappingBlockPool.byHierElementStr("BLK|ctx:1");
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ((*old.begin())->mapVQBlk, nullptr);
+    EXPECT_TRUE((*old.begin())->deleted);
+    EXPECT_TRUE((*old.begin())->saved);
+    // The new name's blocks are saved records, and the context naming it maps them by default.
+    ASSERT_NE(recordOf(&p), nullptr);
+    EXPECT_EQ(recordOf(&p)->getHierElementStr(), "BLK|ctx2:1");
+    EXPECT_TRUE(recordOf(&p)->saved);
+    EXPECT_THAT(mappings(contextOf(&obsNew)), ElementsAre("BLK|ctx2:1 -> UNK|"));
+}
+
+TEST_F(SaveAndCloseScenarioTest, ADesignModelSavedUnderANewNameTakesItsContextsAndElementsAlong) {
+    VQBlock& obs = placeContext(*top, "Obs", "ctx");
+    VQBlock& p = placePort(*ctx, "P", "1");
+    mapTo(obs, p, gainOut(0));
+    ASSERT_EQ(host().saveAs(*top, "top2"), nullptr);
+    auto c = contextOf(&obs);
+    EXPECT_EQ(c->mdlName, vqsvString(u"top2"));
+    EXPECT_EQ(c->getHierElementStr(), "BLK|" + sharedutils::getBlockFullQID(&obs));
+    EXPECT_THAT(mappings(c), ElementsAre("BLK|ctx:1 -> OPT|top2:1|1"));
+    EXPECT_EQ(boost::size(impl().mappingContextPool.byMdlName(vqsvString(u"top2"))), 1u);
+    // The object is listed with the element it holds now, so a query by it finds the entry.
+    const BlkMapEntry& e = *impl().entryTable.entriesOfContext(c).begin();
+    EXPECT_EQ(e.MapObj->getHierElement(0)->getMapObjCache().count(e.MapObj), 1u);
+}
+
+TEST_F(SaveAndCloseScenarioTest, AModelOpenInAContextIsSwitchedOutBeforeItsDesignModelCloses) {
+    VQBlock& obs = placeContext(*top, "Obs", "ctx");
+    placePort(*ctx, "P");
+    ctx->activeContextBlock = &obs;
+    ASSERT_TRUE(host().close(*top));
+    top = nullptr;
+    gain = nullptr;
+    EXPECT_EQ(ctx->activeContextBlock, nullptr);
+}
+
+}  // namespace
+}  // namespace zqk::blkmap::test
