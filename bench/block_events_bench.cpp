@@ -15,8 +15,12 @@
 #include "vq/builder.hpp"
 #include "vq/diagram.hpp"
 #include "vq/graph.hpp"
+#include "vq/port.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
 #include "zqk/blkmap/hier_block.hpp"
+#include "zqk/blkmap/hier_element_object.hpp"
+#include "zqk/blkmap/hier_outport.hpp"
+#include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
@@ -186,5 +190,39 @@ void BM_RenameQIDSpace(benchmark::State& state) {
     vqhost::resetHost();
 }
 BENCHMARK(BM_RenameQIDSpace)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A signal renamed on the output of a subsystem with `below` pooled elements through it (blocks
+// inside it held by stored records), one of whose mapping blocks maps to that output: what the
+// forwarding costs against what it finds (one mapping block).
+void BM_SignalRenameBelowSubsystem(benchmark::State& state) {
+    const int below = static_cast<int>(state.range(0));
+    LoadedModel m(10, 1);
+    if (!m.haveTags()) return state.SkipWithError("sibling core library not found");
+    SubsystemBlock& ss = vqhost::addSubsystem(m.model->getRootGraph(), "S");
+    ss.setNumOutputPorts(1);
+    const std::string q = sharedutils::getBlockFullQID(&ss);
+    std::vector<std::shared_ptr<MappingBlock>> held;
+    for (int i = 0; i < below; ++i) {
+        auto r = std::make_shared<MappingBlock>(
+            HierBlock::getOrCreateHierBlock(q + ":" + std::to_string(1000 + i)), MappingBlockObserverPort);
+        r->weakPtrCache = r;
+        impl().mappingBlockPool.insertMappingBlock(r);
+        held.push_back(std::move(r));
+    }
+    impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr);
+    auto ctx = *impl().mappingContextPool.byCtxMdlName(m.model->getName()).begin();
+    auto port = impl().mappingBlockPool.findMappingBlockByBlock(m.ports.front());
+    const BlkMapEntry* e = impl().entryTable.findEntry(ctx, port);
+    if (!e) return state.SkipWithError("no entry to map");
+    const HierElementObject mapped(static_cast<MappableObjType>(1),
+                                   HierOutport::getOrCreateHierOutport(q, 0));
+    delete e->MapObj;
+    e->MapObj = mapped.clone(false);
+    e->MapObj->setMapObjID(e->EntryID);
+    const vqsvString name(u"speed"), label(u"v");
+    for (auto _ : state) impl().forwardSignalChangeToTags(ss.getOutputPort(0), name, label);
+    state.counters["elements_below"] = below;
+}
+BENCHMARK(BM_SignalRenameBelowSubsystem)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
