@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine, builds everything and runs the whole test suite twice: in an optimised
-# build (which also builds the benchmarks and gives them a short smoke run), and again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure or sanitizer report.
+# Sets up a Debian machine, builds everything and runs the whole test suite: in an optimised build
+# (which also runs each test executable once under valgrind memcheck, builds the benchmarks and
+# gives them a short smoke run), and again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Exits non-zero on any failure, sanitizer report or memcheck error.
 #
 #   scripts/test.sh                  install what is missing, build, test
 #   scripts/test.sh --install-only   only install what is missing
@@ -9,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-PACKAGES=(build-essential cmake libboost-dev libgtest-dev libgmock-dev libbenchmark-dev googletest pkg-config)
+PACKAGES=(build-essential cmake libboost-dev libgtest-dev libgmock-dev libbenchmark-dev googletest pkg-config
+    valgrind)
 JOBS=${JOBS:-$(nproc)}
 
 install_missing() {
@@ -49,7 +51,7 @@ run_suite() {
 
 # scripts/run-example.sh configures build/ the same way, so the two share one build.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLKMAP_SANITIZE=OFF -DBLKMAP_BUILD_TESTS=ON \
-    -DBLKMAP_BUILD_BENCH=ON
+    -DBLKMAP_BUILD_BENCH=ON -DBLKMAP_MEMCHECK=ON
 cmake --build build -j"$JOBS"
 run_suite build
 # The installed package, as a host project finds it: install into a scratch prefix, then build

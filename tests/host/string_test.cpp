@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ struct Utf {
     std::string utf8;
     std::u16string utf16;
 };
+
+// gtest names each case by its parameter; without a printer it would dump the struct's raw bytes,
+// padding included.
+void PrintTo(const Utf& u, std::ostream* os) { *os << ::testing::PrintToString(u.utf8); }
 
 class HostStringRoundTrip : public ::testing::TestWithParam<Utf> {};
 
