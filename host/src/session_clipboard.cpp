@@ -28,7 +28,8 @@ VQBlock& HostSession::cloneInto(VQBlock& source, vqGraph* target) {
     VQRootBD* bd = target->getBlockDiagram();
     std::vector<std::pair<VQBlock*, VQBlock*>> pairs;
     pairCopies(&source, copy.get(), pairs);
-    for (const auto& [original, made] : pairs) raise([&] { hooks_.cloneBlock(bd, original, made); });
+    // A lambda may not capture a structured binding in C++17, so the pair is named whole.
+    for (const auto& pair : pairs) raise([&] { hooks_.cloneBlock(bd, pair.first, pair.second); });
     detail::giveFreeIdentifiers(target, copy.get(), reservedIdentifiers(target));
     VQBlock* placed = target->addBlock(std::move(copy));
     raiseAdded(bd, placed);
@@ -46,8 +47,8 @@ void HostSession::copy(const std::vector<VQBlock*>& blocks, CopyRefOption option
         std::unique_ptr<VQBlock> copy(source->Clone());
         std::vector<std::pair<VQBlock*, VQBlock*>> pairs;
         pairCopies(source, copy.get(), pairs);
-        for (const auto& [original, made] : pairs)
-            raise([&] { hooks_.cloneBlock(original->getBlockDiagram(), original, made); });
+        for (const auto& pair : pairs)
+            raise([&] { hooks_.cloneBlock(pair.first->getBlockDiagram(), pair.first, pair.second); });
         copies.push_back(clipboard->addBlock(std::move(copy)));
     }
     const BlockSet copied = setOf(copies);
