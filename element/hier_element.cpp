@@ -4,6 +4,7 @@
 #include <boost/algorithm/string/split.hpp>
 
 #include "element/host_lookups.hpp"
+#include "element/node_count_hint.hpp"
 #include "vq/block.hpp"
 #include "vq/diagram.hpp"
 #include "vq/qid.hpp"
@@ -14,9 +15,13 @@ namespace zqk::blkmap {
 
 namespace {
 
-// Number of nodes a well-formed block node string yields: one per "|" and one
-// per ":" followed by something other than ":", plus one. Scans the way the
-// regular expression \||:[^:] matches, so a ":|" pair counts once.
+void appendHop(std::string& collected, const std::string& s) {
+    if (!collected.empty()) collected += '|';
+    collected += s;
+}
+
+}  // namespace
+
 std::size_t nodeCountHint(const std::string& s) {
     std::size_t count = 0;
     for (std::size_t i = 0, n = s.size(); i < n;) {
@@ -32,13 +37,6 @@ std::size_t nodeCountHint(const std::string& s) {
     }
     return count + 1;
 }
-
-void appendHop(std::string& collected, const std::string& s) {
-    if (!collected.empty()) collected += '|';
-    collected += s;
-}
-
-}  // namespace
 
 HierElement::HierElement() = default;
 

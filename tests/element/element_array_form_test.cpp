@@ -8,13 +8,13 @@
 #include <climits>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "element/stored_table.hpp"
+#include "reference/regex_forms.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "vq/array.hpp"
 #include "vq/builder.hpp"
@@ -395,19 +395,6 @@ TEST_F(ElementArrayFormTest, TheLocalModelNameIsReplaced) {
 // ---------------------------------------------------------------------------
 // Re-keying
 
-// The rename as a regular expression: the old node at the start of an item, ending the string
-// or followed by ":" or "|"; the first match only. The result is put together from the match
-// rather than through a format string, in which a new string such as "6" would turn "$1" into a
-// reference to group 16.
-std::string renameByRegex(const std::string& bns, const std::string& oldStr, const std::string& newStr) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    const std::string literal = std::regex_replace(oldStr, special, R"(\$&)");
-    const std::regex pattern("(^|\\|)" + literal + "($|[:\\|])", std::regex::ECMAScript);
-    std::smatch m;
-    if (!std::regex_search(bns, m, pattern)) return bns;
-    return m.prefix().str() + m[1].str() + newStr + m[2].str() + m.suffix().str();
-}
-
 TEST_F(ElementArrayFormTest, NodeRenameAgreesWithTheRegularExpression) {
     const std::vector<std::string> strings = {
         "top:5:9|ref:7",
@@ -447,7 +434,8 @@ TEST_F(ElementArrayFormTest, NodeRenameAgreesWithTheRegularExpression) {
     };
     for (const std::string& s : strings) {
         for (const auto& [oldStr, newStr] : renames) {
-            EXPECT_EQ(renameNodeInBlockNodeStr(s, oldStr, newStr), renameByRegex(s, oldStr, newStr))
+            EXPECT_EQ(renameNodeInBlockNodeStr(s, oldStr, newStr),
+                      reference::renameNodeByRegex(s, oldStr, newStr))
                 << "'" << s << "' '" << oldStr << "' -> '" << newStr << "'";
         }
     }

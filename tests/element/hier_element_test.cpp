@@ -4,13 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "element/node_count_hint.hpp"
 #include "element_fixture.hpp"
+#include "reference/regex_forms.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagram.hpp"
 #include "vq/graph.hpp"
@@ -113,11 +113,10 @@ TEST_F(HierElementTest, RepeatedItemsShareOneNodeListedOnceForTheElement) {
 }
 
 TEST_F(HierElementTest, NodeListReservationIsTheRegexMatchCountPlusOne) {
-    // The reservation is observed through the vector's capacity: the node list
-    // is reserved once, from empty, so its capacity is the hint as long as the
-    // string yields no more nodes than that. Every string up to length 7 over
-    // the characters that matter, plus a few realistic ones.
-    static const std::regex separator("\\||:[^:]");
+    // The hint is the regular expression's count, and the node list is reserved
+    // once, from empty, so its capacity is the hint as long as the string yields
+    // no more nodes than that. Every string up to length 7 over the characters
+    // that matter, plus a few realistic ones.
     std::vector<std::string> strings = {"top:5:9|ref:7", "top:5:9|ref:7:3|deep:1:2:3", deepString(120, 5),
                                         "top:\n|x", "a:\t:b"};
     const std::string alphabet = "a:|";
@@ -132,10 +131,9 @@ TEST_F(HierElementTest, NodeListReservationIsTheRegexMatchCountPlusOne) {
     }
 
     for (const std::string& s : strings) {
-        const auto matches = static_cast<std::size_t>(
-            std::distance(std::sregex_iterator(s.begin(), s.end(), separator), std::sregex_iterator()));
         HierElement e(s);
-        const std::size_t hint = matches + 1;
+        const std::size_t hint = reference::nodeCountByRegex(s);
+        EXPECT_EQ(nodeCountHint(s), hint) << "\"" << s.substr(0, 60) << "\"";
         EXPECT_LE(e.getBlockNodes().size(), hint) << "\"" << s << "\" yields more nodes than reserved";
         if (e.getBlockNodes().size() <= hint) {
             EXPECT_EQ(e.getBlockNodes().capacity(), hint) << "\"" << s.substr(0, 60) << "\"";
