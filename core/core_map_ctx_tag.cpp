@@ -1,5 +1,6 @@
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "core_tags.hpp"
@@ -30,6 +31,11 @@ std::string contextModelName(const VQBlock* ctxBlock, const char* prmName) {
 }
 
 bool isIntegral(double v) { return std::isfinite(v) && std::floor(v) == v; }
+
+// A whole number an int holds: only such a value converts to an enumeration of int.
+bool isInt(double v) {
+    return isIntegral(v) && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
 
 }  // namespace
 
@@ -76,7 +82,7 @@ void CoreMapCtxTag::loadMappingTable(VQBlock* ctxBlock, std::vector<std::shared_
             const double objType = wqGetScalar(objTypeArr);
             if (!isIntegral(type) || type < MappingBlockObserverPort || type > MappingBlockInjectorSubsystem)
                 continue;
-            if (!isIntegral(objType)) continue;
+            if (!isInt(objType)) continue;
 
             auto blkElems = sharedutils::constructHierElementFromWqArrayRawBlockNodeStr(
                 wqGetFieldByNumber(table, i, FieldMapBlk), ctxMdl);

@@ -276,6 +276,29 @@ TEST_F(StoredTableTest, RowsThatNoLongerReadAreLeftOut) {
     EXPECT_TRUE(load(&addObserverRef(top->getRootGraph(), "fresh", "ctxModel")).elements.empty());
 }
 
+// An object type is an int: the ends of the int range read back, a whole number beyond them names
+// no type, and its row is left out.
+TEST_F(StoredTableTest, ObjectTypesBeyondTheIntRangeAreLeftOut) {
+    const struct {
+        double stored;
+        bool readsBack;
+    } cases[] = {
+        {-2147483648.0, true}, {2147483647.0, true}, {-2147483649.0, false},
+        {2147483648.0, false}, {-7e20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeTwoRows();
+        wqArray_tag* stored = const_cast<wqArray_tag*>(obs->getUserData(core::kMappingTableKey));
+        wqSetFieldByNumber(stored, 0, 3, wqCreateDoubleScalar(c.stored));
+        Rows rows = load(obs);
+        ASSERT_EQ(rows.objects.size(), c.readsBack ? 2u : 1u);
+        if (c.readsBack) {
+            EXPECT_EQ(rows.objects[0]->getObjectType(), static_cast<MappableObjType>(c.stored));
+        }
+    }
+}
+
 // Every mapping-block type reads back as stored, the first and the last included; a number
 // beside the range names no type, and its row is left out.
 TEST_F(StoredTableTest, EveryMappingBlockTypeRoundTrips) {
