@@ -2,6 +2,7 @@
 # Sets up a Debian machine, builds everything and runs the whole test suite: in an optimised build
 # (which also runs each test executable once under valgrind memcheck, builds the benchmarks and
 # gives them a short smoke run), and again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Then builds the fuzz targets with clang and replays their corpora under the same sanitizers.
 # Exits non-zero on any failure, sanitizer report or memcheck error.
 #
 #   scripts/test.sh                  install what is missing, build, test
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES=(build-essential cmake libboost-dev libgtest-dev libgmock-dev libbenchmark-dev googletest pkg-config
-    valgrind)
+    valgrind clang libclang-rt-dev)
 JOBS=${JOBS:-$(nproc)}
 
 install_missing() {
@@ -73,3 +74,9 @@ cmake --build build-asan -j"$JOBS"
 # Every sanitizer report aborts its test, so a report can only show up as a failed test.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan
+
+# Every input of every fuzz corpus once, as a regression suite; scripts/fuzz.sh shares this build.
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DBLKMAP_BUILD_FUZZERS=ON -DBLKMAP_BUILD_TESTS=OFF -DBLKMAP_BUILD_BENCH=OFF
+cmake --build build-fuzz -j"$JOBS"
+run_suite build-fuzz
