@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -262,6 +263,74 @@ TEST_F(MappedElementTest, ChartDiagnosticLeavesAsTheHostException) {
                 EXPECT_EQ(mirel_core::BaseMsgID("Test", "NoSuchObject", {std::string("404")}),
                           e.getDiagnostic()->items()[0]);
             }
+        }
+    }
+}
+
+// The chart's look-up failing in each way a host-language function can: a diagnostic it answers
+// comes out as the host exception carrying it, and whatever it throws, the host exception or
+// anything else, passes out unchanged. Every way in (the mapped forms, an element's resolution and
+// its status) asks once and leaves no input, diagnostic or element of its own behind.
+TEST_F(MappedElementTest, AFailingChartLookUpLeavesEveryWayInCleanly) {
+    const mirel_core::BaseMsgID gone("Test", "ChartGone", {std::string("17")});
+    auto expectHostException = [&gone](const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const tovrin::core::except::IException& e) {
+            ASSERT_EQ(1u, vqsvGetNumItemsInDiagnostic(e.getDiagnostic()));
+            EXPECT_EQ(gone, e.getDiagnostic()->items()[0]);
+        }
+    };
+    const struct {
+        const char* name;
+        vqhost::HostFunction function;
+        std::function<void(const std::function<void()>&)> expectFailure;
+    } faults[] = {
+        {"answers a diagnostic",
+         [&gone](int, wqArray_tag**, int, wqArray_tag* const*) { return vqsvCreateDiagnostic(gone, ""); },
+         expectHostException},
+        {"throws the host exception",
+         [&gone](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* {
+             vqsvThrowIExceptionFromDiagnostic(vqsvCreateDiagnostic(gone, ""));
+         },
+         expectHostException},
+        {"throws a standard exception",
+         [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* {
+             throw std::runtime_error("chart crashed");
+         },
+         [](const std::function<void()>& call) { EXPECT_THROW(call(), std::runtime_error); }},
+        {"throws something else",
+         [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { throw 17; },
+         [](const std::function<void()>& call) { EXPECT_THROW(call(), int); }},
+    };
+    auto& pool = BlkMapManager::getInstance()->getImpl()->hierElementPool;
+    const std::shared_ptr<HierElement> state =
+        HierQFState::getOrCreateHierQFState("top:9", "17", StateActivityChild);
+    const std::shared_ptr<HierElement> data = HierQFData::getOrCreateHierQFData("top:9", "17");
+    const std::size_t pooled = pool.size();
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } waysIn[] = {
+        {"mapped state", [this] { MappedQFState(kNoPath, chart_, "17", StateActivityChild); }},
+        {"mapped data", [this] { MappedQFData(kNoPath, chart_, "17"); }},
+        {"state resolved", [&] { std::unique_ptr<MappedElement>(state->getMappedElement(false, false)); }},
+        {"data resolved", [&] { std::unique_ptr<MappedElement>(data->getMappedElement(true, false)); }},
+        {"state status", [&] { state->getHierElementStatus(false); }},
+        {"data status", [&] { data->getHierElementStatus(true); }},
+    };
+    for (const auto& fault : faults) {
+        vqhost::registerFunction(kGetQFObj, fault.function);
+        for (const auto& way : waysIn) {
+            SCOPED_TRACE(std::string(fault.name) + ", " + way.name);
+            vqhost::clearFunctionCalls();
+            fault.expectFailure(way.call);
+            EXPECT_EQ(1u, vqhost::functionCalls().size());
+            vqhost::clearFunctionCalls();
+            EXPECT_EQ(arraysBefore_, vqhost::liveArrayCount());
+            EXPECT_EQ(diagnosticsBefore_, vqhost::liveDiagnosticCount());
+            EXPECT_EQ(pooled, pool.size());
         }
     }
 }
