@@ -22,8 +22,25 @@
 #include "zqk/blkmap/hier_element_object.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 namespace zqk::blkmap::test {
 namespace {
+
+// valgrind puts the heap at low addresses, whose pointer texts are shorter than the 14 characters
+// the golden layouts are written for. Under it the dumps still run, so memcheck sees every read they
+// make, and their layout is left to the other runs.
+bool pointerTextsAreShortened() {
+#ifdef RUNNING_ON_VALGRIND
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+constexpr const char* kShortenedPointers =
+    "pointer texts are shorter under valgrind; the layout is checked elsewhere";
 
 // Standard output and standard error as the code under test writes them, for the life of the object.
 class StreamCapture {
@@ -316,11 +333,12 @@ port1Blk         ctxModel:1   clipPortBlk      :1
 )";
 
 TEST_F(SmallRegistryDumpTest, PrintsTheTitleAndSixTables) {
+    StreamCapture capture;
+    manager()->debugPrintMaps("Registry:");
+    if (pointerTextsAreShortened()) GTEST_SKIP() << kShortenedPointers;
     for (const auto& [text, n] : names)
         ASSERT_EQ(text.size(), 14u) << n << " prints as " << text
                                     << ": the golden text is laid out for pointer texts of 14 characters";
-    StreamCapture capture;
-    manager()->debugPrintMaps("Registry:");
     EXPECT_EQ(normalised(capture.out()), kSmallRegistryDump);
     EXPECT_EQ(capture.err(), "");
 }
@@ -438,6 +456,7 @@ TEST_F(DebugDumpsTest, RecordsWithoutATagPrintUnknownTypes) {
 
     StreamCapture capture;
     impl()->printDebugMaps("x", true);
+    if (pointerTextsAreShortened()) GTEST_SKIP() << kShortenedPointers;
     const std::string out = namePointers(capture.out(), names);
     // Without a tag the context names no context model either.
     EXPECT_NE(
@@ -462,10 +481,11 @@ TEST_F(SmallRegistryDumpTest, AFailingTableEndsTheDumpWithTheErrorText) {
     ThrowingElement::throwNow = true;
     StreamCapture capture;
     EXPECT_NO_THROW(manager()->debugPrintMaps("Registry:"));
-    const std::string golden = kSmallRegistryDump;
-    EXPECT_EQ(normalised(capture.out()), golden.substr(0, golden.find("Captured HierElementPool")));
     EXPECT_EQ(capture.err(), "\n\nError occurred during debugPrintMap!\n\n");
     EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, std::ios::left);
+    if (pointerTextsAreShortened()) GTEST_SKIP() << kShortenedPointers;
+    const std::string golden = kSmallRegistryDump;
+    EXPECT_EQ(normalised(capture.out()), golden.substr(0, golden.find("Captured HierElementPool")));
 }
 
 // A record that has gone, an object or a slot that is empty, a copy without a source, a self
@@ -486,6 +506,7 @@ TEST_F(SmallRegistryDumpTest, MissingRecordsAndEmptySlotsPrintZero) {
 
     StreamCapture capture;
     manager()->debugPrintMaps("Registry:");
+    if (pointerTextsAreShortened()) GTEST_SKIP() << kShortenedPointers;
     const std::string out = normalised(capture.out());
     // Blank where the context's block node string and the snapshot's elements and ID would be.
     const std::string row = "\n0" + std::string(16 + 12, ' ') +
