@@ -23,7 +23,7 @@
 // - A signal rename is written into the mapping block's parameters kSignalNamePrm and
 //   kSignalLabelPrm.
 // - The model behind a model-reference block is its "ModelName" parameter.
-// - The context checkers are not built here: the checker factories answer null.
+// - The context checkers are the library's own: each context tag builds them for its type.
 #pragma once
 
 #include <memory>
@@ -72,9 +72,10 @@ public:
                            const std::vector<const std::shared_ptr<HierElement>*>& elements,
                            const std::vector<MappingBlockType>& types,
                            const std::vector<MappableObject*>& objects) override;
-    MapCtxBlkAdditionChecker* createMapCtxBlkAdditionChecker(vqGraph*) override { return nullptr; }
-    CtxMdlPreLoadChecker* createCtxMdlPreLoadChecker(VQBlock*) override { return nullptr; }
-    MdlCtxSwitchChecker* createMdlCtxSwitchChecker(VQBlock*, VQRootBD*, bool) override { return nullptr; }
+    MapCtxBlkAdditionChecker* createMapCtxBlkAdditionChecker(vqGraph* graph) override;
+    CtxMdlPreLoadChecker* createCtxMdlPreLoadChecker(VQBlock* ctxBlock) override;
+    MdlCtxSwitchChecker* createMdlCtxSwitchChecker(VQBlock* ctxBlock, VQRootBD* model,
+                                                   bool toContexted) override;
 
 private:
     MappingContextType type_;

@@ -11,10 +11,15 @@
 #include "registry_fixture.hpp"
 #include "vq/array.hpp"
 #include "vq/builder.hpp"
+#include "vq/diagnostic.hpp"
 #include "vq/dirty_flag.hpp"
 #include "vq/graph.hpp"
+#include "zqk/blkmap/block_classification.hpp"
+#include "zqk/blkmap/ctx_mdl_pre_load_checker.hpp"
 #include "zqk/blkmap/hier_element_object.hpp"
 #include "zqk/blkmap/hier_outport.hpp"
+#include "zqk/blkmap/map_ctx_blk_addition_checker.hpp"
+#include "zqk/blkmap/mdl_ctx_switch_checker.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap::test {
@@ -60,9 +65,31 @@ TEST_F(CoreLibraryTest, EachContextMapsItsOwnKindOfMappingBlock) {
         EXPECT_STREQ(tag->getCtxMdlNamePrmName(), c.prm);
         for (std::size_t i = 0; i < std::size(blockTypes); ++i)
             EXPECT_EQ(tag->acceptsMapBlkType(blockTypes[i]), c.accepts[i]) << blockTypes[i];
-        EXPECT_EQ(tag->createMapCtxBlkAdditionChecker(nullptr), nullptr);
-        EXPECT_EQ(tag->createCtxMdlPreLoadChecker(nullptr), nullptr);
-        EXPECT_EQ(tag->createMdlCtxSwitchChecker(nullptr, nullptr, true), nullptr);
+    }
+}
+
+TEST_F(CoreLibraryTest, EachContextTagBuildsTheLibrarysCheckersForItsOwnType) {
+    VQRootBD& top = vqhost::newModel("top");
+    SubsystemBlock& sub = vqhost::addSubsystem(top.getRootGraph(), "Sub");
+    for (MappingContextType type : {MappingContextObserver, MappingContextInjector}) {
+        SCOPED_TRACE(type);
+        auto tag = ctxTag(type);
+        std::unique_ptr<MapCtxBlkAdditionChecker> add(
+            tag->createMapCtxBlkAdditionChecker(sub.get_subsystem_graph()));
+        ASSERT_NE(add, nullptr);
+        const CheckResult r = add->check();
+        std::unique_ptr<vqsvDiagnosticImpl, vqsvDiagnosticDeleter> errors(r.errors);
+        ASSERT_EQ(vqsvGetNumItemsInDiagnostic(r.errors), 1u);
+        EXPECT_EQ(r.errors->items()[0].getKey(), "CannotAddContextBlockInNonRootGraph");
+        EXPECT_EQ(r.errors->items()[0].getArgAsUString(0), sharedutils::GetMappingContextTypeStr(type))
+            << "the checker is made for the tag's own type";
+        EXPECT_EQ(r.warnings, nullptr);
+
+        std::unique_ptr<CtxMdlPreLoadChecker> preLoad(tag->createCtxMdlPreLoadChecker(nullptr));
+        ASSERT_NE(preLoad, nullptr);
+        EXPECT_EQ(preLoad->getCtxBd(), nullptr);
+        std::unique_ptr<MdlCtxSwitchChecker> sw(tag->createMdlCtxSwitchChecker(nullptr, &top, false));
+        EXPECT_NE(sw, nullptr);
     }
 }
 
