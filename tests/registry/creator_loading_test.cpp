@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "registry_fixture.hpp"
+#include "support/virtual_slots.hpp"
 #include "vq/builder.hpp"
 #include "vq/loader.hpp"
 #include "zqk/blkmap/hier_element_object.hpp"
@@ -101,20 +102,7 @@ TEST_F(CreatorLoadingTest, ARecordWithoutATagIsNotRedrawn) {
 }
 
 // The sibling library calls the interfaces by slot, so their order is part of the binary interface:
-// two destructor slots, then the operations in a fixed order. Read from pointers to virtual
-// members, which the Itanium C++ ABI represents as one plus the byte offset of the slot.
-template <class C, class F>
-std::ptrdiff_t slotOf(F C::*member) {
-    struct Rep {
-        std::ptrdiff_t ptr;
-        std::ptrdiff_t adj;
-    };
-    static_assert(sizeof(member) == sizeof(Rep));
-    Rep rep;
-    std::memcpy(&rep, &member, sizeof rep);
-    return (rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
-
+// two destructor slots, then the operations in a fixed order.
 TEST(SiblingInterfaceTest, OperationsKeepTheirSlots) {
     EXPECT_EQ(slotOf(&BlkMapUtilCreator::createMapBlkTag), 2);
     EXPECT_EQ(slotOf(&BlkMapUtilCreator::createMapCtxTag), 3);

@@ -21,10 +21,13 @@
 #include "vq/dirty_flag.hpp"
 #include "vq/loader.hpp"
 #include "zqk/blkmap/blk_map_util_creator.hpp"
+#include "zqk/blkmap/ctx_mdl_pre_load_checker.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 #include "zqk/blkmap/hier_element_object.hpp"
 #include "zqk/blkmap/map_blk_tag.hpp"
+#include "zqk/blkmap/map_ctx_blk_addition_checker.hpp"
 #include "zqk/blkmap/map_ctx_tag.hpp"
+#include "zqk/blkmap/mdl_ctx_switch_checker.hpp"
 
 namespace zqk::blkmap::test {
 
@@ -54,6 +57,8 @@ struct SiblingDouble {
         std::vector<std::shared_ptr<HierElement>> objElements;
     };
     std::map<const VQBlock*, std::vector<StoredRow>> storedTables;
+    // The checker factories build the library's own checkers unless this is set.
+    bool checkerFactoriesAnswerNull = false;
 
     // ---- What tests read ----
     int factoryCalls = 0;
@@ -80,6 +85,16 @@ struct SiblingDouble {
     };
     std::vector<StoreCall> storeCalls;
     std::vector<VQBlock*> compRefQuestions;
+    // One entry per checker factory call: the tag's type and what the factory was given.
+    struct CheckerRequest {
+        std::string kind;  // "addition", "preLoad" or "switch"
+        MappingContextType tagType;
+        vqGraph* graph;
+        VQBlock* block;
+        VQRootBD* model;
+        bool toContexted;
+    };
+    std::vector<CheckerRequest> checkerRequests;
 
     static SiblingDouble*& current() {
         static SiblingDouble* d = nullptr;
@@ -156,9 +171,22 @@ public:
         }
         SiblingDouble::get().storeCalls.push_back(std::move(call));
     }
-    MapCtxBlkAdditionChecker* createMapCtxBlkAdditionChecker(vqGraph*) override { return nullptr; }
-    CtxMdlPreLoadChecker* createCtxMdlPreLoadChecker(VQBlock*) override { return nullptr; }
-    MdlCtxSwitchChecker* createMdlCtxSwitchChecker(VQBlock*, VQRootBD*, bool) override { return nullptr; }
+    MapCtxBlkAdditionChecker* createMapCtxBlkAdditionChecker(vqGraph* graph) override {
+        SiblingDouble& d = SiblingDouble::get();
+        d.checkerRequests.push_back({"addition", type_, graph, nullptr, nullptr, false});
+        return d.checkerFactoriesAnswerNull ? nullptr : new MapCtxBlkAdditionChecker(graph, type_);
+    }
+    CtxMdlPreLoadChecker* createCtxMdlPreLoadChecker(VQBlock* block) override {
+        SiblingDouble& d = SiblingDouble::get();
+        d.checkerRequests.push_back({"preLoad", type_, nullptr, block, nullptr, false});
+        return d.checkerFactoriesAnswerNull ? nullptr : new CtxMdlPreLoadChecker(block);
+    }
+    MdlCtxSwitchChecker* createMdlCtxSwitchChecker(VQBlock* block, VQRootBD* model,
+                                                   bool toContexted) override {
+        SiblingDouble& d = SiblingDouble::get();
+        d.checkerRequests.push_back({"switch", type_, nullptr, block, model, toContexted});
+        return d.checkerFactoriesAnswerNull ? nullptr : new MdlCtxSwitchChecker(block, model, toContexted);
+    }
 
 private:
     MappingContextType type_;
