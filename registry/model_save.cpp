@@ -13,6 +13,7 @@
 #include "vq/dirty_flag.hpp"
 #include "vq/graph.hpp"
 #include "vq/message.hpp"
+#include "zqk/blkmap/blk_map_checker.hpp"
 #include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/block_node.hpp"
 #include "zqk/blkmap/hier_element.hpp"
@@ -21,6 +22,7 @@
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
+#include "zqk/blkmap/mdl_ctx_switch_checker.hpp"
 
 namespace zqk::blkmap {
 
@@ -259,8 +261,9 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
     // The host destroys the model whatever is answered, so a failed switch-out still cleans up:
     // the registry must not go on pointing into a dead model.
     vqsvDiagnosticImpl* switchError = switchAllInContextModelsForBD(bd);
-    if (switchError)
-        for (VQRootBD* m : getOpenContextModelsForBD(bd)) m->activeContextBlock = nullptr;
+    // A model the switch left in its context (an error, or a check that stopped without one)
+    // would name a dead block.
+    for (VQRootBD* m : getOpenContextModelsForBD(bd)) m->activeContextBlock = nullptr;
 
     vqsvDiagnosticImpl* result = nullptr;
     if (bd->activeContextBlock) result = closeContextDialogs(bd->activeContextBlock);
@@ -379,6 +382,16 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::switchAllInContextModelsForBD(VQRootBD* b
 }
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::switchOutOfContext(VQRootBD* model) {
+    if (std::shared_ptr<MdlCtxSwitchChecker> checker =
+            MdlCtxSwitchChecker::getMdlCtxSwitchChecker(model->activeContextBlock, model, false)) {
+        CheckResult result = checker->check();
+        if (result.warnings) {
+            vqsvReportAsWarning(result.warnings);
+            vqsvDiagnosticDeleter()(result.warnings);
+        }
+        return result.errors;
+    }
+    // Without a checker (no context tag could be made) the model is switched out directly.
     vqsvDiagnosticImpl* answered = convertContextedMdlToStandalone(model);
     if (answered && vqsvGetNumItemsInDiagnostic(answered) == 0) {
         vqsvDiagnosticDeleter()(answered);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/range/size.hpp>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,79 @@ TEST_F(SaveAndCloseScenarioTest, AModelOpenInAContextIsSwitchedOutBeforeItsDesig
     top = nullptr;
     gain = nullptr;
     EXPECT_EQ(ctx->activeContextBlock, nullptr);
+}
+
+// The host's array creation fails at the first, second, ... creation while the design model's
+// tables are built before its save: a table the host cannot build is not written, so the block
+// keeps its last one, and what comes back after close and reopen is either the mapping just saved
+// or the one saved before, never neither. Runs until the tables are built without meeting the
+// failure. (The host's own file write is not made to fail: what it does then is the host's.)
+TEST_F(SaveAndCloseScenarioTest, ASaveThatCannotBuildItsTableKeepsTheLastOne) {
+    const std::string before = "BLK|ctx:1 -> " + gainOut(0)->getHierElementStr();
+    const std::string after = "BLK|ctx:1 -> " + gainOut(1)->getHierElementStr();
+    int keptTheLast = 0;
+    for (int failAt = 0; failAt < 200; ++failAt) {
+        SCOPED_TRACE("array creation fails at creation " + std::to_string(failAt));
+        VQBlock* obs = blockNamed(top, "Obs");
+        if (!obs) obs = &placeContext(*top, "Obs", "ctx");
+        VQBlock* p = blockNamed(ctx, "P");
+        if (!p) p = &placePort(*ctx, "P", "1");
+        mapTo(*obs, *p, gainOut(0));
+        ASSERT_EQ(host().save(*ctx), nullptr);
+        ASSERT_EQ(host().save(*top), nullptr);
+
+        mapTo(*obs, *p, gainOut(1));
+        ASSERT_EQ(host().save(*ctx), nullptr);
+        // The save of the design model as the host makes it, the failure armed for its tables only.
+        const long arraysBefore = vqhost::liveArrayCount();
+        vqhost::failArrayCreationOnceAfter(failAt);
+        vqhost::DiagnosticPtr refusal(impl().PreModelSave(top, top->getName(), top->getName()));
+        vqhost::clearArrayCreationFailure();
+        ASSERT_EQ(refusal, nullptr);
+        EXPECT_EQ(vqhost::liveArrayCount(), arraysBefore)
+            << "a table replaces a table, a failed one leaves nothing";
+        vqhost::saveModel(top);
+        vqhost::DiagnosticPtr told(impl().PostModelSave(top, top->getName(), top->getName()));
+        expectRegistrySound("after the save");
+
+        ASSERT_TRUE(host().close(*ctx));
+        ASSERT_TRUE(host().close(*top));
+        top = host().open("top");
+        ctx = host().open("ctx");
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        gain = blockNamed(top, "G");
+        const auto back = mappings(contextOf(blockNamed(top, "Obs")));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_TRUE(back[0] == after || back[0] == before) << back[0];
+        if (back[0] == before) ++keptTheLast;
+        if (back[0] == after) {  // the failure came after the tables were built
+            EXPECT_GT(keptTheLast, 0) << "no failure met a table";
+            return;
+        }
+    }
+    ADD_FAILURE() << "the tables never got built";
+}
+
+// The host destroys a model whatever its close answers; a context model that cannot be switched
+// out (its dialog will not close) must not be left naming a dead context block.
+TEST_F(SaveAndCloseScenarioTest, AContextModelThatCannotLeaveItsContextIsLetGoWhenItsDesignModelCloses) {
+    VQBlock& obs = placeContext(*top, "Obs", "ctx");
+    placePort(*ctx, "P");
+    ctx->activeContextBlock = &obs;
+    vqhost::registerFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
+                             [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* {
+                                 return vqsvCreateDiagnostic(mirel_core::BaseMsgID("Test", "DialogStaysOpen"),
+                                                             "");
+                             });
+    vqsvDiagnosticImpl* answered = impl().modelBeingDestroyed(top, top->getRootGraph());
+    ASSERT_NE(answered, nullptr) << "the switch-out error is answered";
+    vqsvDiagnosticDeleter()(answered);
+    EXPECT_EQ(ctx->activeContextBlock, nullptr);
+    EXPECT_EQ(impl().mappingContextPool.size(), 0u) << "and the close cleaned up all the same";
+    ASSERT_TRUE(host().close(*top));
+    top = nullptr;
+    gain = nullptr;
 }
 
 }  // namespace
