@@ -231,6 +231,14 @@ public:
     std::unique_ptr<MappableObject> getMapObjFromMapBlkWithContext(const VQBlock* mapBlock);
     void setMappableObjForCtxAndBlkPair(VQBlock* ctxBlock, const std::string& mapBlkFullQID,
                                         MappableObject* obj, bool flag);
+    // The existence queries with and without a context block (null: any context).
+    unsigned mappingBlkExistsForHierElementImpl(const std::string& hierElementStr, const VQBlock* ctxBlock,
+                                                const MappingBlockFilter& filter, bool includeCommented,
+                                                bool includeDeleted);
+    unsigned mappingBlkExistsForElementImpl(const VQBlock* ctxBlock, ElementType type,
+                                            const std::string& blockNodeStr, const std::string& specStr,
+                                            const MappingBlockFilter& filter, bool includeCommented,
+                                            bool includeDeleted);
 
     // ---- Debug dumps -----------------------------------------------------------------------------
     void printDebugMaps(const std::string& title, bool force);
@@ -248,6 +256,11 @@ public:
                                                    matrix::unique_array input, matrix::unique_array& output);
     vqsvDiagnosticImpl* convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock);
     vqsvDiagnosticImpl* convertContextedMdlToStandalone(VQRootBD* model);
+
+private:
+    // The pooled elements whose path ends at the node of that string (the same object reached
+    // through every model-reference path that leads to it); none when no such node is pooled.
+    std::vector<std::shared_ptr<HierElement>> elementsEndingAt(const std::string& nodeStr) const;
 };
 
 // Whether the singleton has been made; asking does not make it.
