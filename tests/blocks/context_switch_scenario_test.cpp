@@ -152,8 +152,7 @@ TEST_F(ContextSwitchScenarioTest, AContextBlockDestroyedWithItsModelOpenLeavesTh
     EXPECT_EQ(portNamed("P").getGrCoSimContext(), nullptr);
 }
 
-// Reads through the registry's queries; disabled while those throw NotImplementedError.
-TEST_F(ContextSwitchScenarioTest, DISABLED_ABoundPortReadsTheObjectOfItsEntryInTheActiveContext) {
+TEST_F(ContextSwitchScenarioTest, ABoundPortReadsTheObjectOfItsEntryInTheActiveContext) {
     const TakenResult opened = run(*CtxMdlPreLoadChecker::getCtxMdlPreLoadChecker(obs));
     ASSERT_FALSE(opened.critical);
     ctx = vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"ctx"));

@@ -18,8 +18,7 @@
 namespace zqk::blkmap::test {
 namespace {
 
-// The tests below read through the registry's queries; they are disabled while those throw
-// NotImplementedError.
+// A mapping block reads what it maps to through the registry's queries.
 
 constexpr auto kGainObject = static_cast<MappableObjType>(7);
 constexpr auto kOtherObject = static_cast<MappableObjType>(8);
@@ -57,7 +56,7 @@ protected:
     TestPortBlock* port = nullptr;
 };
 
-TEST_F(MappingBlockForwardersTest, DISABLED_ABoundBlockReadsItsMappingInTheActiveContextAfreshOnEveryCall) {
+TEST_F(MappingBlockForwardersTest, ABoundBlockReadsItsMappingInTheActiveContextAfreshOnEveryCall) {
     mapPortTo(*gain, kGainObject);
     ctx->activeContextBlock = obs;
     EXPECT_EQ(port->getMappableObjectType(), kGainObject);
@@ -76,14 +75,14 @@ TEST_F(MappingBlockForwardersTest, DISABLED_ABoundBlockReadsItsMappingInTheActiv
     EXPECT_EQ(port->getMappedElement(0, false, false)->getMappedBlockIfApplicable(), other);
 }
 
-TEST_F(MappingBlockForwardersTest, DISABLED_AStandaloneBlockReadsTheDefaultObjectOfItsType) {
+TEST_F(MappingBlockForwardersTest, AStandaloneBlockReadsTheDefaultObjectOfItsType) {
     mapPortTo(*gain, kGainObject);
     EXPECT_EQ(port->getMappableObjectType(), static_cast<MappableObjType>(MappingBlockObserverPort));
     ASSERT_EQ(port->getNumHierElements(), 1u);
     EXPECT_EQ(port->getHierElement(0)->getHierElementStr(), "UNK|");
 }
 
-TEST_F(MappingBlockForwardersTest, DISABLED_WithoutAnObjectTheForwardersAnswerNothingRatherThanFailing) {
+TEST_F(MappingBlockForwardersTest, WithoutAnObjectTheForwardersAnswerNothingRatherThanFailing) {
     sib->makeDefaultObject = [](MappingBlockType) -> MappableObject* { return nullptr; };
     ASSERT_EQ(port->getMappableObject(), nullptr);
     EXPECT_EQ(port->getMappableObjectType(), MappableObjTypeUnknown);
