@@ -1,14 +1,20 @@
-// A small host session: builds a design model and an observer context model
-// with the stand-in host, then walks through what the block map does with them
-// so far: classify blocks, intern and resolve elements, turn a mapping into its
-// host-array form and back, and keep a context block's mapping table in the
-// block across a save, a close and a load of the design model.
+// The life of a mapping, told through the host: a design model with an observer and an injector
+// reference, their context models with mapping blocks, mappings to the design model's outports,
+// then save, close and reopen (the mappings are back), a change closed without saving (the saved
+// mapping is back) and a save under a new name. The host session loads the plug-in by its file
+// name and raises its events exactly as the host does; the block map is shown after each stage.
+//
+// Run with --dump to see the registry's own debug tables at the end as well.
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "vq/array.hpp"
 #include "vq/builder.hpp"
-#include "vq/qid.hpp"
+#include "vq/diagnostic.hpp"
+#include "vq/eval.hpp"
+#include "vq/session.hpp"
 #include "zqk/blkmap.hpp"
 
 namespace bm = zqk::blkmap;
@@ -18,115 +24,124 @@ namespace {
 
 std::string u8(const std::u16string& s) { return xqs::string::cvt_ustring_string(s, false); }
 
-const char* statusName(int status) {
-    switch (status) {
-        case 2:
-            return "found";
-        case 1:
-            return "stopped";
-        default:
-            return "not found";
-    }
+VQBlock* blockNamed(const char* model, const char* name) {
+    VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(vqsvStringFrom8(model));
+    return bd ? name_to_block(vqsvStringFrom8(name), bd->getRootGraph()) : nullptr;
 }
 
-void printModel(const VQRootBD& bd, const vqGraph* g, int depth) {
-    for (VQBlock* b : g->blocks()) {
-        std::cout << std::string(2 * depth, ' ') << "  " << b->getName().str8() << "  ["
-                  << b->getBlockTypeName().str8() << "]  " << QIDServiceVQ::getQIDFullStringNoDiagnostic(b)
-                  << "\n";
-        if (vqGraph* child = b->getChildGraph()) printModel(bd, child, depth + 1);
+// A context block as the library places it, its context model already named.
+VQBlock& placeReference(vqhost::HostSession& host, VQRootBD& bd, const char* type, const char* prm,
+                        const char* name, const char* ctxModel) {
+    auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
+    b->setBlockTypeName(vqsvStringFrom8(type));
+    vqhost::setParam(*b, prm, ctxModel);
+    return host.add(bd.getRootGraph(), std::move(b), name);
+}
+
+// What the sibling library does when the user picks a signal: the mapping block maps, in the
+// context of the context block, to output `port` of the gain.
+void mapToGain(VQBlock* ctxBlock, VQBlock* mapBlock, int port) {
+    const std::string gain = su::getBlockFullQID(blockNamed("design", "Gain"));
+    auto* object = new bm::HierElementObject(bm::MappableObjTypeUnknown,
+                                             bm::HierOutport::getOrCreateHierOutport(gain, port));
+    bm::BlkMapManager::getInstance()->setMappableObjForCtxAndBlkPair(ctxBlock, su::getBlockFullQID(mapBlock),
+                                                                     object, false);
+}
+
+// One line per mapping, as the sibling library's dialog lists them.
+void show(const char* stage) {
+    std::cout << "\n" << stage << "\n";
+    auto* manager = bm::BlkMapManager::getInstance();
+    for (const char* ref : {"Observer", "Injector"}) {
+        VQBlock* ctxBlock = blockNamed("design", ref);
+        if (!ctxBlock) {
+            std::cout << "  " << ref << ": design model not open\n";
+            continue;
+        }
+        auto pairs = manager->getMapBlkAndObjPairsForCtxBlk(ctxBlock, true, true);
+        std::cout << "  " << ref << " (" << u8(su::GetMappingContextTypeStrFromBlock(ctxBlock)) << "), "
+                  << pairs.size() << " mapping(s)\n";
+        for (const auto& [record, object] : pairs) {
+            std::string to = "-";
+            if (object && object->getNumHierElements()) to = object->getHierElement(0)->getHierElementStr();
+            std::cout << "    " << record->getHierElementStr() << (record->deleted ? " (not loaded)" : "")
+                      << " -> " << to << "\n";
+        }
     }
 }
 
 }  // namespace
 
-int main() {
-    // The design model: a plant subsystem with a gain whose output carries "speed",
-    // and an observer reference block that names the context model "observer".
-    VQRootBD& design = vqhost::newModel("design");
-    SubsystemBlock& plant = vqhost::addSubsystem(design.getRootGraph(), "Plant", true);
-    VQBlock& gain = vqhost::addBlock(plant.get_subsystem_graph(), 1, "Gain", "Gain");
-    gain.setNumOutputPorts(1);
-    gain.getOutputPort(0)->setSignalName(vqsvString(u"speed"));
-    VQBlock& ref = vqhost::addBlock(design.getRootGraph(), 165, "ObserverReference", "Observer");
-    vqhost::setParam(ref, "ObserverModelName", "observer");
-
-    // The context model with one observer port.
-    VQRootBD& observer = vqhost::newModel("observer");
-    VQBlock& port = vqhost::addBlock(observer.getRootGraph(), 165, "ObserverPort", "SpeedPort");
-
-    for (VQRootBD* bd : vqBlockDiagramSet::loadedDiagrams()) {
-        std::cout << "model " << bd->getName().str8() << "\n";
-        printModel(*bd, bd->getRootGraph(), 0);
-    }
-
-    std::cout << "\nclassification\n"
-              << "  Observer is a context block of kind " << u8(su::GetMappingContextTypeStrFromBlock(&ref))
-              << "\n"
-              << "  SpeedPort is a mapping block of kind " << u8(su::GetMappingBlockTypeStrFromBlock(&port))
-              << "\n  Gain is a mapping block: " << std::boolalpha << su::BlockIsMappingBlock(&gain) << "\n";
+int main(int argc, char** argv) {
+    const bool dump = argc > 1 && std::strcmp(argv[1], "--dump") == 0;
+    // What the host's own language answers for the two functions the plug-in calls by name.
+    vqhost::registerFunction(
+        "Vornix.zqkblkmap.internal.getMdlsToBeClosed",
+        [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
+            if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
+            return nullptr;
+        });
+    vqhost::registerFunction(
+        "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
+        [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
 
     auto* manager = bm::BlkMapManager::getInstance();
-    {
-        // The element the port will observe: output 1 of the gain.
-        std::shared_ptr<bm::HierElement> speed =
-            bm::HierOutport::getOrCreateHierOutport(su::getBlockFullQID(&gain), 0);
-        std::cout << "\nelement " << speed->getHierElementStr() << " with " << speed->getBlockNodes().size()
-                  << " shared block nodes\n";
-        std::unique_ptr<bm::MappedElement> mapped(speed->getMappedElement(false, false));
-        std::cout << "  resolves: " << statusName(mapped->getStatus()) << ", signal "
-                  << static_cast<bm::HierOutport&>(*speed).getMappedPort(false)->getSignalName().str8()
-                  << "\n";
+    vqhost::PluginServices services;
+    services.preModelSave = [manager](VQRootBD* bd, const vqsvString& o, const vqsvString& n) {
+        return manager->PreModelSave(bd, o, n);
+    };
+    services.postModelSave = [manager](VQRootBD* bd, const vqsvString& o, const vqsvString& n) {
+        return manager->PostModelSave(bd, o, n);
+    };
+    services.checkModelCloseAccess = [manager](VQRootBD* bd) { return manager->checkModelCloseAccess(bd); };
+    services.checkBlockDeleteAccess = [manager](const VQBlock* b) {
+        return manager->checkBlockDeleteAccess(b);
+    };
+    vqhost::HostSession host("libqzzqk_blkmaputil.so", services);
 
-        // A mapping as the registry keeps it, and its stored host-array form.
-        bm::HierElementObject mapping(bm::MappableObjTypeUnknown, speed);
-        wqArray_tag* stored = mapping.constructWqArray(true);
-        std::cout << "  stored as " << wqGetM(stored) << " row(s), BlockNodeStr \""
-                  << wqArrayToString(wqGetFieldByNumber(stored, 0, 1)) << "\" (the model name stripped)\n";
-        bm::HierElementObject restored(bm::MappableObjTypeUnknown);
-        restored.loadFromWqArrayRawBlockNodeStr(stored, "design");
-        wqDestroyArray(stored);
-        std::cout << "  read back as the same pooled element: " << (restored.getHierElement() == speed)
-                  << "\n";
+    // The design model: a gain with two outputs, and the two references.
+    VQRootBD& design = vqhost::newModel("design");
+    VQRootBD& observer = vqhost::newModel("observer");
+    VQRootBD& injector = vqhost::newModel("injector");
+    host.addBlock(design.getRootGraph(), 1, "Gain", "Gain").setNumOutputPorts(2);
+    VQBlock& obsRef =
+        placeReference(host, design, "ObserverReference", "ObserverModelName", "Observer", "observer");
+    VQBlock& injRef =
+        placeReference(host, design, "InjectorReference", "InjectorModelName", "Injector", "injector");
+    // The context models: an observer port, an injector inport.
+    VQBlock& port = host.addBlock(observer.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Speed");
+    VQBlock& inport = host.addBlock(injector.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "InjectorInport", "Torque");
+    show("placed: every mapping block starts unmapped in each context that takes it");
 
-        // The registry's records, with their tags from the sibling core library.
-        auto context = std::make_shared<bm::MappingContext>(&ref, bm::MappingContextObserver);
-        context->weakPtrCache = context;
-        auto mappingBlock = std::make_shared<bm::MappingBlock>(&port, bm::MappingBlockObserverPort);
-        mappingBlock->weakPtrCache = mappingBlock;
-        if (!context->tag || !mappingBlock->tag) {
-            std::cout << "\nthe sibling core library was not found; no tags\n";
-            return 1;
-        }
-        std::cout << "\ncontext record " << context->getHierElementStr() << ": context model \""
-                  << context->getContextMdlName().str8() << "\", accepts observer ports: "
-                  << context->tag->acceptsMapBlkType(bm::MappingBlockObserverPort) << "\n";
+    mapToGain(&obsRef, &port, 0);
+    mapToGain(&injRef, &inport, 1);
+    show("mapped to the gain's outputs");
 
-        // The context tag keeps the mapping table in the context block itself.
-        std::vector<const std::shared_ptr<bm::HierElement>*> blocks{&mappingBlock->hierElement};
-        std::vector<bm::MappingBlockType> types{bm::MappingBlockObserverPort};
-        std::vector<bm::MappableObject*> objects{&mapping};
-        context->tag->storeMappingTable(&ref, blocks, types, objects);
-        mappingBlock->tag->refreshBlockAppearance(&port);
-        std::cout << "  table stored in " << ref.getName().str8()
-                  << "; observer model dirty after refresh: " << observer.isDirty() << "\n";
-    }
+    // Snapshots of the mappings are taken when a context model is saved; the design model's save
+    // writes each context block's table into the block.
+    for (VQRootBD* bd : {&observer, &injector, &design})
+        if (vqhost::DiagnosticPtr refusal = host.save(*bd)) std::cout << "save refused\n";
+    host.close(injector);
+    host.close(observer);
+    host.close(design);
+    show("saved and closed");
 
-    // The table travels with the design model's file.
-    vqhost::saveModel(&design);
-    vqhost::closeModel(&design);
-    VQRootBD* reloaded = VQRootBD::loadSystem(vqsvString(u"design"));
-    VQBlock* reloadedRef = name_to_block(vqsvString(u"Observer"), reloaded->getRootGraph());
-    std::unique_ptr<bm::MapCtxTag> tag(manager->createMapCtxTag(bm::MappingContextObserver));
-    std::vector<std::shared_ptr<bm::HierElement>> elements;
-    std::vector<bm::MappingBlockType> types;
-    std::vector<bm::MappableObject*> objects;
-    tag->loadMappingTable(reloadedRef, elements, types, objects);
-    std::cout << "\nafter save, close and load of design: " << elements.size() << " mapping(s)\n";
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        std::cout << "  " << elements[i]->getHierElementStr() << " -> "
-                  << objects[i]->getHierElement(0)->getHierElementStr() << "\n";
-        delete objects[i];
-    }
+    host.open("design");
+    host.open("observer");
+    host.open("injector");
+    show("opened again: the mappings are back");
+
+    // A change that is never saved: the context model closes and the saved mapping is back.
+    mapToGain(blockNamed("design", "Observer"), blockNamed("observer", "Speed"), 1);
+    show("observer port remapped, not saved");
+    host.close(*vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"observer")));
+    host.open("observer");
+    show("observer model closed without saving and opened: the saved mapping is back");
+
+    // Saved under a new name, the context model's ports are new blocks to the contexts naming
+    // the old name, which keep what the old file holds.
+    host.saveAs(*vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"observer")), "observer2");
+    show("observer model saved as observer2: the Observer reference still names the old file");
+    if (dump) manager->debugPrintMaps("The registry at the end:");
     return 0;
 }
