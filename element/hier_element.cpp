@@ -68,6 +68,7 @@ HierElement::~HierElement() {
         // Weak pointers compare by owner, so the entry is found although this
         // element's last share is already gone.
         for (const auto& node : blockNodes) node->hierElems.erase(weakPtrCache);
+        if (!blockNodes.empty()) blockNodes.back()->endingHere.erase(weakPtrCache);
     }
     // Releasing the shares may destroy nodes no other element holds; they leave their pool then.
     blockNodes.clear();

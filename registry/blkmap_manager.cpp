@@ -94,6 +94,7 @@ std::shared_ptr<HierElement> BlkMapManager::poolNewHierElement(std::unique_ptr<H
     shared->hasSelfPtr = true;
     impl_->hierElementPool.insert(shared.get());
     for (const auto& node : shared->blockNodes) node->hierElems.insert(shared->weakPtrCache);
+    if (!shared->blockNodes.empty()) shared->blockNodes.back()->endingHere.insert(shared->weakPtrCache);
     return shared;
 }
 

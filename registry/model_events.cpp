@@ -211,14 +211,12 @@ void BlkMapManagerImpl::forwardSignalChangeToTags(vqPort* port, vqsvString name,
     const std::string q = sharedutils::getBlockFullQID(port->getOwner());
     if (q.empty()) return;
     const std::string spec = HierOutport::constructHierOutportSpecStr(port->getIndex());
-    // Only read: a block without a node has no element that maps its signal.
-    std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(q);
-    if (!node) return;
-    // The mapping blocks to tell, gathered before any tag runs.
+    // The mapping blocks to tell, gathered before any tag runs. Only the elements that end at the
+    // block are looked at, not all that lie below it; a block without a node has none, and none is made.
     std::vector<std::shared_ptr<MappingBlock>> told;
-    for (const auto& element : elementsOf(*node)) {
-        if (element->getHierElementType() != ElementTypeOutport || element->getLastNodeStr() != q ||
-            element->getHierElementSpecStr() != spec || !hierElementPool.contains(element.get()))
+    for (const auto& element : elementsEndingAt(q)) {
+        if (element->getHierElementType() != ElementTypeOutport || element->getHierElementSpecStr() != spec ||
+            !hierElementPool.contains(element.get()))
             continue;
         for (const MappableObject* object : element->getMapObjCache()) {
             const BlkMapEntry* entry = entryTable.findByEntryID(object->getMapObjID());

@@ -215,12 +215,8 @@ std::vector<std::shared_ptr<HierElement>> BlkMapManagerImpl::elementsEndingAt(
     // pooled has no elements.
     std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(nodeStr);
     if (!node) return found;
-    for (const auto& weak : node->getHierElems()) {
-        std::shared_ptr<HierElement> element = weak.lock();
-        if (!element) continue;
-        const auto& nodes = element->getBlockNodes();
-        if (!nodes.empty() && nodes.back()->getBlockNodeStr() == nodeStr) found.push_back(std::move(element));
-    }
+    for (const auto& weak : node->getHierElemsEndingHere())
+        if (std::shared_ptr<HierElement> element = weak.lock()) found.push_back(std::move(element));
     return found;
 }
 

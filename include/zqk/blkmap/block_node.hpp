@@ -31,8 +31,15 @@ public:
     VQSVQZObjectBase* getVQObj() const { return vqObj; }
     bool isDeleted() const { return deleted; }
     // The pooled elements whose node lists hold this node.
-    const std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>>& getHierElems() const {
+    const std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>>& getHierElems()
+        const {
         return hierElems;
+    }
+    // Of those, the ones whose node list ends with this node: what a look-up by a block's own
+    // elements (its outports, the block itself) needs, without walking all that lies below it.
+    const std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>>&
+    getHierElemsEndingHere() const {
+        return endingHere;
     }
     std::shared_ptr<BlockNode> getSPtrFromSelf() const { return weakPtrCache.lock(); }
 
@@ -45,6 +52,7 @@ private:
     std::string blockNodeStr;
     int kind;
     std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>> hierElems;
+    std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>> endingHere;
     VQSVQZObjectBase* vqObj;
     std::weak_ptr<BlockNode> weakPtrCache;
     bool deleted;
