@@ -1,7 +1,8 @@
 // Random editing sessions from fixed seeds: ports placed, removed, brought back, destroyed,
-// copied and pasted, mapped anew, QID spaces renumbered, models closed without saving; the
-// registry is checked after every step, and at every checkpoint both models are saved, closed
-// and opened again, and exactly the mappings that were saved must come back.
+// copied and pasted, dragged, mapped anew, QID spaces renumbered, the context model saved under
+// another name and back; the registry is checked after every step, and at every checkpoint both
+// models are saved, closed and opened again, and exactly the mappings that were saved must come
+// back.
 //
 // The number of sequences is BLKMAP_RANDOM_SEQUENCES (default 20); each failure names its seed
 // and the steps that led to it.
@@ -114,7 +115,7 @@ protected:
             return sharedutils::getBlockFullQID(a) < sharedutils::getBlockFullQID(b);
         });
         auto pick = [&](const std::vector<VQBlock*>& v) { return v[rng() % v.size()]; };
-        switch (rng() % 9) {
+        switch (rng() % 11) {
             case 0: {
                 VQBlock& p = host().addBlock(ctx->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort",
                                              "P" + std::to_string(rng() % 1000));
@@ -169,6 +170,19 @@ protected:
                 seenIdentifiers_.insert(id);
                 host().renumberQIDSpace(*own, id);
                 return "renumber the subsystem";
+            }
+            case 8: {
+                if (ports.empty()) return "nothing to clone";
+                VQBlock& copy = host().dragCopy(*pick(ports), ctx->getRootGraph());
+                return "drag a copy, " + name8(&copy);
+            }
+            case 9: {
+                // Saved under another name and back: the contexts naming the model keep what its
+                // last save holds, then find its blocks again.
+                if (host().saveAs(*ctx, "ctxElsewhere")) return "save as refused";
+                if (host().saveAs(*ctx, "ctx")) return "save back refused";
+                vqhost::deleteModelFile("ctxElsewhere");
+                return "save the context model under another name and back";
             }
             default:
                 host().setParameter(*name_to_block(vqsvString(u"G"), top->getRootGraph()), "Gain",
