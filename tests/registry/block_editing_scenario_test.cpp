@@ -49,24 +49,10 @@ protected:
         gain = &vqhost::addBlock(top->getRootGraph(), 1, "Gain", "G");
     }
 
-    // A context block as the library places it: its context model already named.
-    VQBlock& placeContext(vqGraph* g, const std::string& name, const std::string& ctxModel,
-                          bool injector = false) {
-        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-        b->setBlockTypeName(vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
-        vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, ctxModel);
-        return host().add(g, std::move(b), name);
-    }
     VQBlock& placePort(vqGraph* g, const std::string& name, const std::string& qid = {}) {
         return host().addBlock(g, VQ_BLOCKTYPE_PLUGIN, "ObserverPort", name, qid);
     }
 
-    static std::shared_ptr<MappingContext> contextOf(const VQBlock* b) {
-        return impl().mappingContextPool.findMappingContextByBlock(b);
-    }
-    static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
-        return impl().mappingBlockPool.findMappingBlockByBlock(b);
-    }
     static std::string objectText(const MappableObject* o) {
         if (!o) return "null";
         return o->getNumHierElements() ? o->getHierElement(0)->getHierElementStr() : "no element";

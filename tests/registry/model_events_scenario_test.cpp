@@ -41,18 +41,6 @@ protected:
         gain = &vqhost::addBlock(top->getRootGraph(), 1, "Gain", "G");
         gain->setNumOutputPorts(1);
     }
-    VQBlock& placeContext(vqGraph* g, const std::string& name, const std::string& ctxModel) {
-        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-        b->setBlockTypeName(vqsvStringFrom8("ObserverReference"));
-        vqhost::setParam(*b, core::kObserverModelNamePrm, ctxModel);
-        return host().add(g, std::move(b), name);
-    }
-    static std::shared_ptr<MappingContext> contextOf(const VQBlock* b) {
-        return impl().mappingContextPool.findMappingContextByBlock(b);
-    }
-    static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
-        return impl().mappingBlockPool.findMappingBlockByBlock(b);
-    }
     // The first element of the current object of every entry of the context, in order.
     static std::vector<std::string> mappedTo(const std::shared_ptr<MappingContext>& c) {
         std::vector<std::string> out;
@@ -66,16 +54,6 @@ protected:
         for (const BlkMapEntry& e : impl().entryTable.entriesOfContext(c))
             out.push_back(e.MapBlk.lock()->getHierElementStr());
         return out;
-    }
-    // Maps the port, in the context of ctxBlock, to the element.
-    static void mapTo(VQBlock& ctxBlock, VQBlock& port, const std::shared_ptr<HierElement>& element) {
-        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(&ctxBlock), recordOf(&port));
-        ASSERT_NE(e, nullptr);
-        // Listed with its element, as an object set through the registry's queries is.
-        const HierElementObject mapped(static_cast<MappableObjType>(1), element);
-        delete e->MapObj;
-        e->MapObj = mapped.clone(false);
-        e->MapObj->setMapObjID(e->EntryID);
     }
     std::shared_ptr<HierElement> gainOutport() const {
         return HierOutport::getOrCreateHierOutport(sharedutils::getBlockFullQID(gain), 0);

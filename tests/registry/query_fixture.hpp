@@ -45,15 +45,8 @@ protected:
 
     static BlkMapManager& manager() { return *BlkMapManager::getInstance(); }
 
-    VQBlock& placeContext(vqGraph* g, const std::string& name, const std::string& ctxModel,
-                          bool injector = false) {
-        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-        b->setBlockTypeName(vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
-        vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, ctxModel);
-        return host().add(g, std::move(b), name);
-    }
     VQBlock& placePort(vqGraph* g, const std::string& name, const std::string& qid = {}) {
-        return host().addBlock(g, VQ_BLOCKTYPE_PLUGIN, "ObserverPort", name, qid);
+        return placeObserverPort(g, name, qid);
     }
 
     static std::string qidOf(const VQBlock* b) { return sharedutils::getBlockFullQID(b); }

@@ -44,15 +44,7 @@ class RandomEditingSequencesTest : public SessionScenarioTest {
 protected:
     void SetUp() override {
         SessionScenarioTest::SetUp();
-        vqhost::registerFunction(
-            "Vornix.zqkblkmap.internal.getMdlsToBeClosed",
-            [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
-                if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
-                return nullptr;
-            });
-        vqhost::registerFunction(
-            "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
-            [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
+        registerSaveAndCloseFunctions();
     }
     void TearDown() override {
         vqhost::clearFunctions();

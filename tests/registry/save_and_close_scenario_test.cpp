@@ -39,50 +39,17 @@ protected:
         ctx = &vqhost::newModel("ctx");
         gain = &vqhost::addBlock(top->getRootGraph(), 1, "Gain", "G", "1");
         gain->setNumOutputPorts(2);
-        // The host asks which models close together; here each closes alone.
-        vqhost::registerFunction(
-            "Vornix.zqkblkmap.internal.getMdlsToBeClosed",
-            [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
-                if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
-                return nullptr;
-            });
-        vqhost::registerFunction(
-            "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
-            [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
+        registerSaveAndCloseFunctions();
     }
     void TearDown() override {
         vqhost::clearFunctions();
         SessionScenarioTest::TearDown();
-    }
-    VQBlock& placeContext(VQRootBD& bd, const std::string& name, const std::string& ctxModel) {
-        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-        b->setBlockTypeName(vqsvStringFrom8("ObserverReference"));
-        vqhost::setParam(*b, core::kObserverModelNamePrm, ctxModel);
-        return host().add(bd.getRootGraph(), std::move(b), name);
-    }
-    VQBlock& placePort(VQRootBD& bd, const std::string& name, const std::string& qid = {}) {
-        return host().addBlock(bd.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", name, qid);
-    }
-    static std::shared_ptr<MappingContext> contextOf(const VQBlock* b) {
-        return impl().mappingContextPool.findMappingContextByBlock(b);
-    }
-    static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
-        return impl().mappingBlockPool.findMappingBlockByBlock(b);
     }
     static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
         return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
     }
     std::shared_ptr<HierElement> gainOut(int i) const {
         return HierOutport::getOrCreateHierOutport(sharedutils::getBlockFullQID(gain), i);
-    }
-    // Maps the port in the context of ctxBlock to the element, as the registry's update would.
-    static void mapTo(VQBlock& ctxBlock, VQBlock& port, const std::shared_ptr<HierElement>& element) {
-        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(&ctxBlock), recordOf(&port));
-        ASSERT_NE(e, nullptr);
-        const HierElementObject mapped(static_cast<MappableObjType>(1), element);
-        delete e->MapObj;
-        e->MapObj = mapped.clone(false);
-        e->MapObj->setMapObjID(e->EntryID);
     }
     // "record element -> current mapping" for every entry of the context.
     static std::vector<std::string> mappings(const std::shared_ptr<MappingContext>& c) {
@@ -101,9 +68,9 @@ protected:
 };
 
 TEST_F(SaveAndCloseScenarioTest, APlainSaveOfTheContextModelTakesTheSnapshots) {
-    VQBlock& obs1 = placeContext(*top, "Obs1", "ctx");
-    VQBlock& obs2 = placeContext(*top, "Obs2", "ctx");
-    VQBlock& p = placePort(*ctx, "P");
+    VQBlock& obs1 = placeContext(top->getRootGraph(), "Obs1", "ctx");
+    VQBlock& obs2 = placeContext(top->getRootGraph(), "Obs2", "ctx");
+    VQBlock& p = placeObserverPort(ctx->getRootGraph(), "P");
     mapTo(obs1, p, gainOut(0));
     EXPECT_FALSE(recordOf(&p)->saved);
 
@@ -122,8 +89,8 @@ TEST_F(SaveAndCloseScenarioTest, APlainSaveOfTheContextModelTakesTheSnapshots) {
 }
 
 TEST_F(SaveAndCloseScenarioTest, SavingStoresEveryTableAndRefusesTheNameOfAContextModelItNames) {
-    VQBlock& obs = placeContext(*top, "Obs", "ctx");
-    VQBlock& p = placePort(*ctx, "P");
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    VQBlock& p = placeObserverPort(ctx->getRootGraph(), "P");
     mapTo(obs, p, gainOut(1));
     // A copy of the port waiting on the clipboard is in no model and gets no row.
     host().copy({&p});
@@ -143,14 +110,14 @@ TEST_F(SaveAndCloseScenarioTest, SavingStoresEveryTableAndRefusesTheNameOfAConte
 }
 
 TEST_F(SaveAndCloseScenarioTest, WhatWasSavedComesBackAfterCloseAndReopen) {
-    VQBlock& obs = placeContext(*top, "Obs", "ctx");
-    VQBlock& p = placePort(*ctx, "P", "1");
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    VQBlock& p = placeObserverPort(ctx->getRootGraph(), "P", "1");
     mapTo(obs, p, gainOut(0));
     ASSERT_EQ(host().save(*ctx), nullptr);
     ASSERT_EQ(host().save(*top), nullptr);
     // A change that is closed without saving is lost; the saved mapping is back.
     mapTo(obs, p, gainOut(1));
-    placePort(*ctx, "Unsaved");
+    placeObserverPort(ctx->getRootGraph(), "Unsaved");
     ASSERT_TRUE(host().close(*ctx));
     ctx = nullptr;
     EXPECT_THAT(mappings(contextOf(&obs)), ElementsAre("BLK|ctx:1 -> " + gainOut(0)->getHierElementStr()));
@@ -176,9 +143,9 @@ TEST_F(SaveAndCloseScenarioTest, WhatWasSavedComesBackAfterCloseAndReopen) {
 }
 
 TEST_F(SaveAndCloseScenarioTest, ASaveUnderANewNameMovesTheModelsMappings) {
-    VQBlock& obsOld = placeContext(*top, "ObsOld", "ctx");
-    VQBlock& obsNew = placeContext(*top, "ObsNew", "ctx2");
-    VQBlock& p = placePort(*ctx, "P", "1");
+    VQBlock& obsOld = placeContext(top->getRootGraph(), "ObsOld", "ctx");
+    VQBlock& obsNew = placeContext(top->getRootGraph(), "ObsNew", "ctx2");
+    VQBlock& p = placeObserverPort(ctx->getRootGraph(), "P", "1");
     mapTo(obsOld, p, gainOut(0));
     ASSERT_EQ(host().save(*ctx), nullptr);
     mapTo(obsOld, p, gainOut(1));  // not saved
@@ -199,8 +166,8 @@ TEST_F(SaveAndCloseScenarioTest, ASaveUnderANewNameMovesTheModelsMappings) {
 }
 
 TEST_F(SaveAndCloseScenarioTest, ADesignModelSavedUnderANewNameTakesItsContextsAndElementsAlong) {
-    VQBlock& obs = placeContext(*top, "Obs", "ctx");
-    VQBlock& p = placePort(*ctx, "P", "1");
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    VQBlock& p = placeObserverPort(ctx->getRootGraph(), "P", "1");
     mapTo(obs, p, gainOut(0));
     ASSERT_EQ(host().saveAs(*top, "top2"), nullptr);
     auto c = contextOf(&obs);
@@ -214,8 +181,8 @@ TEST_F(SaveAndCloseScenarioTest, ADesignModelSavedUnderANewNameTakesItsContextsA
 }
 
 TEST_F(SaveAndCloseScenarioTest, AModelOpenInAContextIsSwitchedOutBeforeItsDesignModelCloses) {
-    VQBlock& obs = placeContext(*top, "Obs", "ctx");
-    placePort(*ctx, "P");
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    placeObserverPort(ctx->getRootGraph(), "P");
     ctx->activeContextBlock = &obs;
     ASSERT_TRUE(host().close(*top));
     top = nullptr;
@@ -235,9 +202,9 @@ TEST_F(SaveAndCloseScenarioTest, ASaveThatCannotBuildItsTableKeepsTheLastOne) {
     for (int failAt = 0; failAt < 200; ++failAt) {
         SCOPED_TRACE("array creation fails at creation " + std::to_string(failAt));
         VQBlock* obs = blockNamed(top, "Obs");
-        if (!obs) obs = &placeContext(*top, "Obs", "ctx");
+        if (!obs) obs = &placeContext(top->getRootGraph(), "Obs", "ctx");
         VQBlock* p = blockNamed(ctx, "P");
-        if (!p) p = &placePort(*ctx, "P", "1");
+        if (!p) p = &placeObserverPort(ctx->getRootGraph(), "P", "1");
         mapTo(*obs, *p, gainOut(0));
         ASSERT_EQ(host().save(*ctx), nullptr);
         ASSERT_EQ(host().save(*top), nullptr);
@@ -278,8 +245,8 @@ TEST_F(SaveAndCloseScenarioTest, ASaveThatCannotBuildItsTableKeepsTheLastOne) {
 // The host destroys a model whatever its close answers; a context model that cannot be switched
 // out (its dialog will not close) must not be left naming a dead context block.
 TEST_F(SaveAndCloseScenarioTest, AContextModelThatCannotLeaveItsContextIsLetGoWhenItsDesignModelCloses) {
-    VQBlock& obs = placeContext(*top, "Obs", "ctx");
-    placePort(*ctx, "P");
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    placeObserverPort(ctx->getRootGraph(), "P");
     ctx->activeContextBlock = &obs;
     vqhost::registerFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
                              [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/core_tags.hpp"
 #include "manager_services.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry_invariants.hpp"
@@ -18,6 +19,9 @@
 #include "vq/session.hpp"
 #include "zqk/blkmap/blk_map_util_creator.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_element_object.hpp"
+#include "zqk/blkmap/mapping_block.hpp"
+#include "zqk/blkmap/mapping_context.hpp"
 #include "zqk/blkmap/shared_constants.hpp"
 
 namespace zqk::blkmap::test {
@@ -52,6 +56,47 @@ protected:
     }
 
     static BlkMapManagerImpl& impl() { return *BlkMapManager::getInstance()->getImpl(); }
+
+    // A context block as the library places it: its context model already named.
+    VQBlock& placeContext(vqGraph* g, const std::string& name, const std::string& ctxModel,
+                          bool injector = false) {
+        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
+        b->setBlockTypeName(vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
+        vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, ctxModel);
+        return host().add(g, std::move(b), name);
+    }
+    VQBlock& placeObserverPort(vqGraph* g, const std::string& name, const std::string& qid = {}) {
+        return host().addBlock(g, VQ_BLOCKTYPE_PLUGIN, "ObserverPort", name, qid);
+    }
+    static std::shared_ptr<MappingContext> contextOf(const VQBlock* b) {
+        return impl().mappingContextPool.findMappingContextByBlock(b);
+    }
+    static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
+        return impl().mappingBlockPool.findMappingBlockByBlock(b);
+    }
+    // Maps the port, in the context of ctxBlock, to the element; the object is listed with its
+    // element, as one set through the registry's update is.
+    static void mapTo(VQBlock& ctxBlock, VQBlock& port, const std::shared_ptr<HierElement>& element) {
+        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(&ctxBlock), recordOf(&port));
+        ASSERT_NE(e, nullptr);
+        const HierElementObject mapped(static_cast<MappableObjType>(1), element);
+        delete e->MapObj;
+        e->MapObj = mapped.clone(false);
+        e->MapObj->setMapObjID(e->EntryID);
+    }
+    // What the host's own language answers for the functions a save or close calls: every model
+    // closes alone, and every dialog closes.
+    static void registerSaveAndCloseFunctions() {
+        vqhost::registerFunction(
+            "Vornix.zqkblkmap.internal.getMdlsToBeClosed",
+            [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
+                if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
+                return nullptr;
+            });
+        vqhost::registerFunction(
+            "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
+            [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
+    }
     vqhost::HostSession& host() { return *session_; }
 
 private:
