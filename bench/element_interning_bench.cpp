@@ -1,6 +1,14 @@
 // Cost of interning elements and building node lists, against a plain hash map
 // probed with the same keys in the same run.
 //
+// The BM_HitRatio benchmarks time a pool hit and the plain map's hit in alternating rounds of the
+// same run and print the ratio (ratio = ns / baseline_ns) and the allocations per hit:
+//   ElementPool     the element pool's own look-up (the manager's get-or-create with the full string)
+//   ElementFactory  HierBlock::getOrCreateHierBlock given the block node string, against the map
+//                   probed with the full string
+//   BlockNodePool   the manager's getOrCreateBlockNode given a full QID of that many blocks
+//                   ("top:101:2:3"), against the map probed with the same node strings
+//
 // Path depth d is a path of d blocks, each inside the QID space of the one
 // before, crossing a model reference after every second block
 // ("top:1:2|r2:3:4|r4:5..."). Every benchmark cycles through kKeys paths of the
@@ -8,17 +16,23 @@
 // bucket. No model is loaded: node creation pays a failing host look-up.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/heap_counters.hpp"
 #include "zqk/blkmap/blkmap_manager.hpp"
+#include "zqk/blkmap/hier_block.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 
 namespace {
 
 using zqk::blkmap::BlkMapManager;
+using zqk::blkmap::BlockNode;
+using zqk::blkmap::HierBlock;
 using zqk::blkmap::HierElement;
 
 class BenchBlockElement : public HierElement {
@@ -160,5 +174,113 @@ void BM_BaselineUnorderedMapMiss(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BaselineUnorderedMapMiss)->Apply(depthArgs);
+
+// ---- Hit against the plain map, in one run -----------------------------------------------------------
+
+// A full QID of depth blocks in one model, the first block differing by variant.
+std::string nodeStrOfDepth(int depth, int variant) {
+    std::string s = "top:" + std::to_string(100 + variant);
+    for (int i = 2; i <= depth; ++i) s += ":" + std::to_string(i);
+    return s;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Times rounds of kKeys * 4 probes of hit and of baseline by turns, so that both see the same
+// machine state, and reports the mean time of each, their ratio and the allocations per hit.
+template <class Hit, class Baseline>
+void timeAgainstBaseline(benchmark::State& state, Hit hit, Baseline baseline) {
+    constexpr int kRound = kKeys * 4;
+    Clock::duration hitTime{}, baselineTime{};
+    std::int64_t rounds = 0, allocations = 0;
+    for (auto _ : state) {
+        const std::int64_t allocsBefore = bench::allocationsSoFar();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRound; ++i) hit(i % kKeys);
+        const auto t1 = Clock::now();
+        allocations += bench::allocationsSoFar() - allocsBefore;
+        const auto t2 = Clock::now();
+        for (int i = 0; i < kRound; ++i) baseline(i % kKeys);
+        const auto t3 = Clock::now();
+        hitTime += t1 - t0;
+        baselineTime += t3 - t2;
+        ++rounds;
+    }
+    const double probes = static_cast<double>(rounds) * kRound;
+    const double hitNs = std::chrono::duration<double, std::nano>(hitTime).count() / probes;
+    const double baselineNs = std::chrono::duration<double, std::nano>(baselineTime).count() / probes;
+    state.counters["ns"] = hitNs;
+    state.counters["baseline_ns"] = baselineNs;
+    state.counters["ratio"] = hitNs / baselineNs;
+    state.counters["allocs_per_hit"] = static_cast<double>(allocations) / probes;
+}
+
+// The plain map of owners over keys, probed as a caller holding the key would.
+class BaselineMap {
+public:
+    explicit BaselineMap(const std::vector<std::string>& keys) : keys_(keys) {
+        for (const std::string& key : keys) map_.emplace(key, std::make_shared<Payload>(Payload{key}));
+    }
+    void probe(int i) const {
+        std::shared_ptr<Payload> p = map_.find(keys_[i])->second;
+        benchmark::DoNotOptimize(p.get());
+    }
+
+private:
+    const std::vector<std::string>& keys_;
+    std::unordered_map<std::string, std::shared_ptr<Payload>> map_;
+};
+
+std::vector<std::shared_ptr<HierElement>> heldBlockElements(const Keys& k) {
+    std::vector<std::shared_ptr<HierElement>> held;
+    for (const std::string& p : k.paths) held.push_back(HierBlock::getOrCreateHierBlock(p));
+    return held;
+}
+
+void BM_HitRatio_ElementPool(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    const auto held = heldBlockElements(k);
+    const BaselineMap map(k.keys);
+    BlkMapManager* manager = BlkMapManager::getInstance();
+    timeAgainstBaseline(
+        state,
+        [&](int i) {
+            auto e = manager->getOrCreateHierElement<HierBlock>(k.keys[i], k.paths[i]);
+            benchmark::DoNotOptimize(e.get());
+        },
+        [&](int i) { map.probe(i); });
+}
+BENCHMARK(BM_HitRatio_ElementPool)->Apply(depthArgs);
+
+void BM_HitRatio_ElementFactory(benchmark::State& state) {
+    const Keys k = keysOfDepth(static_cast<int>(state.range(0)));
+    const auto held = heldBlockElements(k);
+    const BaselineMap map(k.keys);
+    timeAgainstBaseline(
+        state,
+        [&](int i) {
+            auto e = HierBlock::getOrCreateHierBlock(k.paths[i]);
+            benchmark::DoNotOptimize(e.get());
+        },
+        [&](int i) { map.probe(i); });
+}
+BENCHMARK(BM_HitRatio_ElementFactory)->Apply(depthArgs);
+
+void BM_HitRatio_BlockNodePool(benchmark::State& state) {
+    std::vector<std::string> strs;
+    for (int v = 0; v < kKeys; ++v) strs.push_back(nodeStrOfDepth(static_cast<int>(state.range(0)), v));
+    BlkMapManager* manager = BlkMapManager::getInstance();
+    std::vector<std::shared_ptr<BlockNode>> held;
+    for (const std::string& s : strs) held.push_back(manager->getOrCreateBlockNode(s));
+    const BaselineMap map(strs);
+    timeAgainstBaseline(
+        state,
+        [&](int i) {
+            auto n = manager->getOrCreateBlockNode(strs[i]);
+            benchmark::DoNotOptimize(n.get());
+        },
+        [&](int i) { map.probe(i); });
+}
+BENCHMARK(BM_HitRatio_BlockNodePool)->Apply(depthArgs);
 
 }  // namespace
