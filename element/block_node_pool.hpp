@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "element/string_pieces.hpp"
 #include "zqk/blkmap/block_node.hpp"
 
 namespace zqk::blkmap {
@@ -60,7 +61,8 @@ private:
                                                           boost::multi_index::identity<BlockNode*>>,
                         boost::multi_index::hashed_non_unique<
                             boost::multi_index::tag<ByNodeStr>,
-                            boost::multi_index::member<BlockNode, std::string, &BlockNode::blockNodeStr>>,
+                            boost::multi_index::member<BlockNode, std::string, &BlockNode::blockNodeStr>,
+                            StringHash, std::equal_to<>>,
                         boost::multi_index::hashed_non_unique<
                             boost::multi_index::tag<ByVQObj>,
                             boost::multi_index::member<BlockNode, VQSVQZObjectBase*, &BlockNode::vqObj>>>>;
