@@ -47,12 +47,25 @@ TEST(StringPiecesTest, TheHashOfPiecesIsTheHashOfTheirTextWhereverItIsCut) {
     }
 }
 
-#if defined(__GLIBCXX__) && SIZE_MAX == UINT64_MAX
+#if defined(__GLIBCXX__) && SIZE_MAX == UINT64_MAX && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 TEST(StringPiecesTest, TheHashIsTheStandardLibrarysStringHash) {
     for (const std::string& s : sampleTexts())
         EXPECT_EQ(hashString(s), std::hash<std::string>{}(s)) << printable(s);
 }
 #endif
+
+TEST(StringPiecesTest, RunsOfBytesDifferWhereverOneByteDiffers) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string a(n, 'q');
+        ASSERT_TRUE(sameBytes(a.data(), std::string(a).data(), n)) << n << " bytes";
+        for (std::size_t k = 0; k < n; ++k) {
+            std::string b = a;
+            b[k] = 'r';
+            ASSERT_FALSE(sameBytes(a.data(), b.data(), n)) << n << " bytes, byte " << k << " differs";
+        }
+    }
+}
 
 // Every way of cutting s in three, the pieces in order.
 std::vector<StringPieces> cutsOf(const std::string& s) {
