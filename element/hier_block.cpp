@@ -11,7 +11,7 @@ HierBlock::HierBlock(const std::vector<VQBlock*>& path, const VQBlock* block) : 
 
 std::shared_ptr<HierElement> HierBlock::getOrCreateHierBlock(const std::string& blockNodeStr) {
     return BlkMapManager::getInstance()->getOrCreateHierElement<HierBlock>(
-        constructHierBlockStr(blockNodeStr), blockNodeStr);
+        HierElementKey(kPrefix, blockNodeStr, constructHierBlockSpecStr()), blockNodeStr);
 }
 
 }  // namespace zqk::blkmap

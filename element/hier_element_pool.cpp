@@ -14,22 +14,50 @@ HierElementPool::HierElementPool() {
 }
 
 std::shared_ptr<HierElement> HierElementPool::find(const std::string& fullStr, bool& found) const {
-    auto& byStr = entries_.get<ByFullStr>();
-    auto it = byStr.find(fullStr);
-    found = it != byStr.end();
-    return found ? it->element->getSPtrFromSelf() : nullptr;
+    return find(HierElementKey(fullStr), found);
 }
 
 bool HierElementPool::insert(HierElement* element) {
-    return entries_.insert(Entry{element, element->getHierElementStr()}).second;
+    const std::string full = element->getHierElementStr();
+    const std::string& blockNodeStr = element->getBlockNodeStr();
+    // Any place of the block node string in the full string gives back the same text; the first
+    // is the kind's own for every kind, whose prefix ends with "|".
+    const std::size_t at = blockNodeStr.empty() ? std::string::npos : full.find(blockNodeStr);
+    Layout layout = at == std::string::npos
+                        ? Layout{full, std::string(), false}
+                        : Layout{full.substr(0, at), full.substr(at + blockNodeStr.size()), true};
+    auto used = layouts_.try_emplace(std::move(layout), 0).first;
+    ++used->second;
+    try {
+        if (entries_.insert(Entry{element, hashString(full), used}).second) return true;
+    } catch (...) {
+        releaseLayout(used);
+        throw;
+    }
+    releaseLayout(used);
+    return false;
+}
+
+void HierElementPool::releaseLayout(Layouts::iterator layout) {
+    if (--layout->second == 0) layouts_.erase(layout);
 }
 
 void HierElementPool::eraseHierElement(const HierElement* element) {
-    entries_.get<ByIdentity>().erase(const_cast<HierElement*>(element));
+    auto& byId = entries_.get<ByIdentity>();
+    auto it = byId.find(const_cast<HierElement*>(element));
+    if (it == byId.end()) return;
+    const Layouts::iterator layout = it->layout;
+    byId.erase(it);
+    releaseLayout(layout);
 }
 
 bool HierElementPool::contains(const HierElement* element) const {
     return entries_.get<ByIdentity>().count(const_cast<HierElement*>(element)) != 0;
+}
+
+void HierElementPool::clear() {
+    entries_.clear();
+    layouts_.clear();
 }
 
 std::vector<HierElement*> HierElementPool::all() const {

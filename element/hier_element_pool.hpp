@@ -3,14 +3,20 @@
 #pragma once
 
 #include <boost/multi_index/hashed_index.hpp>
+#include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/tag.hpp>
 #include <boost/multi_index_container.hpp>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "element/string_pieces.hpp"
 #include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/hier_element_key.hpp"
 
 namespace zqk::blkmap {
 
@@ -24,6 +30,15 @@ public:
     // The pooled element of that full string; found is false when there is none.
     // A found element that is being destroyed answers empty.
     std::shared_ptr<HierElement> find(const std::string& fullStr, bool& found) const;
+    // The same for a full string given in pieces; nothing is joined. Inline: the manager's look-up
+    // is a hit path of every event and query.
+    std::shared_ptr<HierElement> find(const HierElementKey& key, bool& found) const {
+        auto& byStr = entries_.get<ByFullStr>();
+        const StringPieces& pieces = key.pieces();
+        auto it = byStr.find(Probe{pieces, hashJoined(pieces)}, EntryHash(), SameFullStr());
+        found = it != byStr.end();
+        return found ? it->element->getSPtrFromSelf() : nullptr;
+    }
     // Pools element under its own full string; false (and nothing inserted) when
     // that string is pooled already.
     bool insert(HierElement* element);
@@ -31,22 +46,68 @@ public:
     bool contains(const HierElement* element) const;
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
-    void clear() { entries_.clear(); }
+    void clear();
     std::vector<HierElement*> all() const;
 
 private:
-    // The full string is kept beside the pointer: it never changes while the
-    // element is pooled, and a probe need not rebuild it.
+    // The text of a full string around its element's block node string: the head before it and
+    // the tail after it. Elements of one kind and spec share their layout ("BLK|" and nothing), so
+    // the pool keeps no copy of a full string: it reads the block node string from the element,
+    // which cannot change it while pooled. A full string that does not hold the block node string
+    // is all head.
+    struct Layout {
+        std::string head;
+        std::string tail;
+        bool holdsBlockNodeStr;
+        bool operator<(const Layout& o) const {
+            return std::tie(head, tail, holdsBlockNodeStr) < std::tie(o.head, o.tail, o.holdsBlockNodeStr);
+        }
+    };
+    // Each layout with the number of pooled elements that use it.
+    using Layouts = std::map<Layout, std::size_t>;
+
     struct Entry {
         HierElement* element;
-        std::string fullStr;
+        std::size_t hash;  // of the full string
+        Layouts::iterator layout;
+
+        StringPieces pieces() const {
+            const Layout& l = layout->first;
+            return {l.head,
+                    l.holdsBlockNodeStr ? std::string_view(element->getBlockNodeStr()) : std::string_view(),
+                    l.tail};
+        }
+    };
+    // A look-up: the key's pieces and their hash, computed once.
+    struct Probe {
+        const StringPieces& pieces;
+        std::size_t hash;
+    };
+    struct EntryHash {
+        std::size_t operator()(const Entry& e) const { return e.hash; }
+        std::size_t operator()(const Probe& p) const { return p.hash; }
+    };
+    struct SameFullStr {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.hash == b.hash && sameJoined(a.pieces(), b.pieces());
+        }
+        bool operator()(const Probe& p, const Entry& e) const {
+            return p.hash == e.hash && sameJoined(p.pieces, e.pieces());
+        }
+        bool operator()(const Entry& e, const Probe& p) const { return (*this)(p, e); }
     };
     using Container = boost::multi_index_container<
-        Entry, boost::multi_index::indexed_by<
-                   boost::multi_index::hashed_unique<boost::multi_index::tag<ByIdentity>,
-                                                     boost::multi_index::member<Entry, HierElement*, &Entry::element>>,
-                   boost::multi_index::hashed_unique<boost::multi_index::tag<ByFullStr>,
-                                                     boost::multi_index::member<Entry, std::string, &Entry::fullStr>>>>;
+        Entry,
+        boost::multi_index::indexed_by<
+            boost::multi_index::hashed_unique<
+                boost::multi_index::tag<ByIdentity>,
+                boost::multi_index::member<Entry, HierElement*, &Entry::element>>,
+            boost::multi_index::hashed_unique<boost::multi_index::tag<ByFullStr>,
+                                              boost::multi_index::identity<Entry>, EntryHash, SameFullStr>>>;
+
+    void releaseLayout(Layouts::iterator layout);
+
+    Layouts layouts_;
     Container entries_;
 };
 

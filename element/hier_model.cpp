@@ -11,7 +11,7 @@ HierModel::HierModel(const std::vector<VQBlock*>& path, const VQRootBD* model) :
 
 std::shared_ptr<HierElement> HierModel::getOrCreateHierModel(const std::string& blockNodeStr) {
     return BlkMapManager::getInstance()->getOrCreateHierElement<HierModel>(
-        constructHierModelStr(blockNodeStr), blockNodeStr);
+        HierElementKey(kPrefix, blockNodeStr, constructHierModelSpecStr()), blockNodeStr);
 }
 
 }  // namespace zqk::blkmap

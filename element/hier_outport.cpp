@@ -48,13 +48,14 @@ std::string HierOutport::constructHierOutportSpecStr(int portIndex) {
 }
 
 std::string HierOutport::constructHierOutportStr(const std::string& blockNodeStr, int portIndex) {
-    return "OPT|" + blockNodeStr + constructHierOutportSpecStr(portIndex);
+    return kPrefix + blockNodeStr + constructHierOutportSpecStr(portIndex);
 }
 
 std::shared_ptr<HierElement> HierOutport::getOrCreateHierOutport(const std::string& blockNodeStr,
                                                                  int portIndex) {
+    const std::string spec = constructHierOutportSpecStr(portIndex);
     return BlkMapManager::getInstance()->getOrCreateHierElement<HierOutport>(
-        constructHierOutportStr(blockNodeStr, portIndex), blockNodeStr, portIndex);
+        HierElementKey(kPrefix, blockNodeStr, spec), blockNodeStr, portIndex);
 }
 
 std::shared_ptr<HierElement> HierOutport::legacyGetOrCreateHierOutport(const std::string& legacyStr) {

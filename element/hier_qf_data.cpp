@@ -13,8 +13,9 @@ HierQFData::HierQFData(const std::vector<VQBlock*>& path, const VQBlock* chartBl
 
 std::shared_ptr<HierElement> HierQFData::getOrCreateHierQFData(const std::string& blockNodeStr,
                                                                const std::string& cqid) {
+    const std::string spec = constructHierQFDataSpecStr(cqid);
     return BlkMapManager::getInstance()->getOrCreateHierElement<HierQFData>(
-        constructHierQFDataStr(blockNodeStr, cqid), blockNodeStr, cqid);
+        HierElementKey(kPrefix, blockNodeStr, spec), blockNodeStr, cqid);
 }
 
 }  // namespace zqk::blkmap

@@ -35,14 +35,15 @@ std::string HierQFState::constructHierQFStateSpecStr(const std::string& cqid,
 
 std::string HierQFState::constructHierQFStateStr(const std::string& blockNodeStr, const std::string& cqid,
                                                  StateActivityType stateActType) {
-    return "QFS|" + blockNodeStr + constructHierQFStateSpecStr(cqid, stateActType);
+    return kPrefix + blockNodeStr + constructHierQFStateSpecStr(cqid, stateActType);
 }
 
 std::shared_ptr<HierElement> HierQFState::getOrCreateHierQFState(const std::string& blockNodeStr,
                                                                  const std::string& cqid,
                                                                  StateActivityType stateActType) {
+    const std::string spec = constructHierQFStateSpecStr(cqid, stateActType);
     return BlkMapManager::getInstance()->getOrCreateHierElement<HierQFState>(
-        constructHierQFStateStr(blockNodeStr, cqid, stateActType), blockNodeStr, cqid, stateActType);
+        HierElementKey(kPrefix, blockNodeStr, spec), blockNodeStr, cqid, stateActType);
 }
 
 }  // namespace zqk::blkmap

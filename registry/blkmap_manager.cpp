@@ -83,7 +83,7 @@ void BlkMapManager::removeHierElement(HierElement* element) {
     impl_->hierElementPool.eraseHierElement(element);
 }
 
-std::shared_ptr<HierElement> BlkMapManager::findPooledHierElement(const std::string& key, bool& found) {
+std::shared_ptr<HierElement> BlkMapManager::findPooledHierElement(const HierElementKey& key, bool& found) {
     return impl_->hierElementPool.find(key, found);
 }
 

@@ -15,6 +15,7 @@
 #include "zqk/blkmap/block_node.hpp"
 #include "zqk/blkmap/enums.hpp"
 #include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/hier_element_key.hpp"
 
 class VQBlock;
 class VQRootBD;
@@ -75,6 +76,9 @@ public:
     // The pooled element under key, made from args as a T when there is none.
     template <class T, class... Args>
     std::shared_ptr<HierElement> getOrCreateHierElement(const std::string& key, Args&&... args);
+    // The same with the key in its pieces, which a hit never joins.
+    template <class T, class... Args>
+    std::shared_ptr<HierElement> getOrCreateHierElement(const HierElementKey& key, Args&&... args);
     std::shared_ptr<HierElement> getOrCreateDefaultHierElement();
     std::shared_ptr<BlockNode> getOrCreateBlockNode(const std::string& blockNodeStr);
     void removeBlockNode(BlockNode* node);
@@ -172,7 +176,7 @@ private:
     BlkMapManager& operator=(const BlkMapManager&) = delete;
 
     // The two halves of getOrCreateHierElement that need the pool.
-    std::shared_ptr<HierElement> findPooledHierElement(const std::string& key, bool& found);
+    std::shared_ptr<HierElement> findPooledHierElement(const HierElementKey& key, bool& found);
     std::shared_ptr<HierElement> poolNewHierElement(std::unique_ptr<HierElement> element);
 
     BlkMapManagerImpl* impl_;
@@ -180,10 +184,18 @@ private:
 
 template <class T, class... Args>
 std::shared_ptr<HierElement> BlkMapManager::getOrCreateHierElement(const std::string& key, Args&&... args) {
+    return getOrCreateHierElement<T>(HierElementKey(key), std::forward<Args>(args)...);
+}
+
+template <class T, class... Args>
+std::shared_ptr<HierElement> BlkMapManager::getOrCreateHierElement(const HierElementKey& key,
+                                                                   Args&&... args) {
     bool found = false;
-    std::shared_ptr<HierElement> hit = findPooledHierElement(key, found);
-    if (found) return hit;
-    return poolNewHierElement(std::unique_ptr<HierElement>(new T(std::forward<Args>(args)...)));
+    // One named result on every path, built in the caller's place: a hit is not copied on its way out.
+    std::shared_ptr<HierElement> element = findPooledHierElement(key, found);
+    if (!found)
+        element = poolNewHierElement(std::unique_ptr<HierElement>(new T(std::forward<Args>(args)...)));
+    return element;
 }
 
 }  // namespace zqk::blkmap

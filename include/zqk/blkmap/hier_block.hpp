@@ -34,10 +34,13 @@ public:
 
     static std::string constructHierBlockSpecStr() { return std::string(); }
     static std::string constructHierBlockStr(const std::string& blockNodeStr) {
-        return "BLK|" + blockNodeStr;
+        return kPrefix + blockNodeStr;
     }
     // The pooled block element of that block node string.
     static std::shared_ptr<HierElement> getOrCreateHierBlock(const std::string& blockNodeStr);
+
+private:
+    static constexpr char kPrefix[] = "BLK|";
 };
 
 }  // namespace zqk::blkmap

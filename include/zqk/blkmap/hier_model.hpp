@@ -34,10 +34,13 @@ public:
 
     static std::string constructHierModelSpecStr() { return std::string(); }
     static std::string constructHierModelStr(const std::string& blockNodeStr) {
-        return "MDL|" + blockNodeStr;
+        return kPrefix + blockNodeStr;
     }
     // The pooled model element of that block node string.
     static std::shared_ptr<HierElement> getOrCreateHierModel(const std::string& blockNodeStr);
+
+private:
+    static constexpr char kPrefix[] = "MDL|";
 };
 
 }  // namespace zqk::blkmap

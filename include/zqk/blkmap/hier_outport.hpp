@@ -58,6 +58,7 @@ public:
         const std::string& legacyStr, const std::string& mdlName);
 
 private:
+    static constexpr char kPrefix[] = "OPT|";
     int portIndex;
 };
 

@@ -33,12 +33,13 @@ public:
 
     static std::string constructHierQFDataSpecStr(const std::string& cqid) { return "|" + cqid; }
     static std::string constructHierQFDataStr(const std::string& blockNodeStr, const std::string& cqid) {
-        return "QFD|" + blockNodeStr + constructHierQFDataSpecStr(cqid);
+        return kPrefix + blockNodeStr + constructHierQFDataSpecStr(cqid);
     }
     static std::shared_ptr<HierElement> getOrCreateHierQFData(const std::string& blockNodeStr,
                                                               const std::string& cqid);
 
 private:
+    static constexpr char kPrefix[] = "QFD|";
     std::string cqid;
 };
 

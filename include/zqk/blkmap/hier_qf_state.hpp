@@ -48,6 +48,7 @@ public:
                                                                StateActivityType stateActType);
 
 private:
+    static constexpr char kPrefix[] = "QFS|";
     std::string cqid;
     StateActivityType stateActType;
 };
