@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +137,45 @@ TEST_F(ElementPoolTest, ElementsHeldAfterThePoolWasEmptiedStayUsableButArePooled
     EXPECT_TRUE(elementPool().contains(second.get()));
     EXPECT_EQ(TestBlockElement::getOrCreate("top:5"), second);
     EXPECT_EQ(second->getBlockNodes()[1]->getHierElems().size(), 1u);
+}
+
+TEST_F(ElementPoolTest, ANodeMetTwiceInAPathListsItsElementOnce) {
+    auto e = TestBlockElement::getOrCreate("top:1|top");
+    ASSERT_EQ(nodeStrs(*e), (std::vector<std::string>{"top", "top:1", "top"}));
+    const std::shared_ptr<BlockNode> top = e->getBlockNodes().front();
+    ASSERT_EQ(top, e->getBlockNodes().back());
+    EXPECT_EQ(top->getHierElems().size(), 1u);
+    EXPECT_EQ(top->getHierElems().count(e), 1u);
+
+    auto other = TestOtherElement::getOrCreate("top");
+    EXPECT_EQ(top->getHierElems().size(), 2u);
+    e.reset();
+    ASSERT_EQ(top->getHierElems().size(), 1u);
+    EXPECT_EQ(top->getHierElems().begin()->lock(), other);
+}
+
+TEST_F(ElementPoolTest, ANodesElementsAreWalkedInOwnerOrderWhileOthersLeave) {
+    std::vector<std::shared_ptr<HierElement>> holders;
+    for (int i = 1; i <= 8; ++i) holders.push_back(TestBlockElement::getOrCreate("top:" + std::to_string(i)));
+    const std::shared_ptr<BlockNode> top = holders.front()->getBlockNodes().front();
+    const auto& elems = top->getHierElems();
+    ASSERT_EQ(elems.size(), 8u);
+
+    // Each visit lets the last element of the set die, until the walk meets it.
+    std::vector<std::weak_ptr<HierElement>> visited;
+    for (auto it = elems.begin(); it != elems.end(); ++it) {
+        visited.push_back(*it);
+        const std::shared_ptr<HierElement> last = std::prev(elems.end())->lock();
+        if (last != it->lock()) {
+            for (auto& h : holders)
+                if (h == last) h.reset();
+        }
+    }
+    EXPECT_EQ(visited.size(), 4u);
+    EXPECT_EQ(elems.size(), 4u);
+    EXPECT_TRUE(
+        std::is_sorted(visited.begin(), visited.end(), std::owner_less<std::weak_ptr<HierElement>>()));
+    for (const auto& weak : visited) EXPECT_EQ(elems.count(weak), 1u);
 }
 
 TEST_F(ElementPoolTest, ABlockNodeNoElementHoldsDiesWithItsCaller) {
