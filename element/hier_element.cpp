@@ -64,11 +64,11 @@ HierElement::HierElement(const HierElement& other)
     : blockNodeStr(other.blockNodeStr), blockNodes(other.blockNodes), mapObjCache(other.mapObjCache) {}
 
 HierElement::~HierElement() {
-    if (hasSelfPtr) {
-        // Weak pointers compare by owner, so the entry is found although this
-        // element's last share is already gone.
-        for (const auto& node : blockNodes) node->hierElems.erase(weakPtrCache);
-        if (!blockNodes.empty()) blockNodes.back()->endingHere.erase(weakPtrCache);
+    if (nodeLinks) {
+        const std::size_t n = blockNodes.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (nodeLinks[i].is_linked()) blockNodes[i]->hierElems.erase(nodeLinks[i]);
+        if (nodeLinks[n].is_linked()) blockNodes.back()->endingHere.erase(nodeLinks[n]);
     }
     // Releasing the shares may destroy nodes no other element holds; they leave their pool then.
     blockNodes.clear();

@@ -91,10 +91,17 @@ std::shared_ptr<HierElement> BlkMapManager::poolNewHierElement(std::unique_ptr<H
     // A control block of its own, not one allocation with the element.
     std::shared_ptr<HierElement> shared(element.release());
     shared->weakPtrCache = shared;
-    shared->hasSelfPtr = true;
     impl_->hierElementPool.insert(shared.get());
-    for (const auto& node : shared->blockNodes) node->hierElems.insert(shared->weakPtrCache);
-    if (!shared->blockNodes.empty()) shared->blockNodes.back()->endingHere.insert(shared->weakPtrCache);
+    const auto& nodes = shared->blockNodes;
+    if (!nodes.empty()) {
+        // One link per node of the list, and one more for the last node's elements ending there.
+        const std::size_t n = nodes.size();
+        shared->nodeLinks.reset(new ElementSetLink[n + 1]);
+        for (std::size_t i = 0; i <= n; ++i) shared->nodeLinks[i].self = &shared->weakPtrCache;
+        for (std::size_t i = 0; i < n; ++i)
+            nodes[i]->hierElems.insert(shared->nodeLinks[i]);  // a node met again keeps the first link
+        nodes.back()->endingHere.insert(shared->nodeLinks[n]);
+    }
     return shared;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 
+#include "zqk/blkmap/element_set.hpp"
 #include "zqk/blkmap/enums.hpp"
 
 class VQSVQZObjectBase;
@@ -30,17 +30,11 @@ public:
     bool isBlockNode() const { return kind == BlockNodeKindBlock; }
     VQSVQZObjectBase* getVQObj() const { return vqObj; }
     bool isDeleted() const { return deleted; }
-    // The pooled elements whose node lists hold this node.
-    const std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>>& getHierElems()
-        const {
-        return hierElems;
-    }
+    // The pooled elements whose node lists hold this node, in owner order.
+    const ElementSet& getHierElems() const { return hierElems; }
     // Of those, the ones whose node list ends with this node: what a look-up by a block's own
     // elements (its outports, the block itself) needs, without walking all that lies below it.
-    const std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>>&
-    getHierElemsEndingHere() const {
-        return endingHere;
-    }
+    const ElementSet& getHierElemsEndingHere() const { return endingHere; }
     std::shared_ptr<BlockNode> getSPtrFromSelf() const { return weakPtrCache.lock(); }
 
 private:
@@ -51,8 +45,8 @@ private:
 
     std::string blockNodeStr;
     int kind;
-    std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>> hierElems;
-    std::set<std::weak_ptr<HierElement>, std::owner_less<std::weak_ptr<HierElement>>> endingHere;
+    ElementSet hierElems;
+    ElementSet endingHere;
     VQSVQZObjectBase* vqObj;
     std::weak_ptr<BlockNode> weakPtrCache;
     bool deleted;

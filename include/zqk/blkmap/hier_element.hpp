@@ -54,7 +54,8 @@ public:
     // Whether the element pool made this element (it has a self pointer and is listed in its
     // nodes). It stays true after the pool was emptied, and for an element made under a full string
     // that was already taken: whether the pool holds it now is the pool's own look-up by identity.
-    bool isPooled() const { return hasSelfPtr; }
+    // Only the pool sets the self pointer, so it is whether that pointer has an owner, alive or not.
+    bool isPooled() const { return std::weak_ptr<HierElement>().owner_before(weakPtrCache); }
 
     const std::set<MappableObject*>& getMapObjCache() const { return mapObjCache; }
     void insertMapObjCache(MappableObject* obj) { mapObjCache.insert(obj); }
@@ -112,7 +113,11 @@ protected:
 
 private:
     friend class BlkMapManager;
-    bool hasSelfPtr = false;
+    // The element's places in the element sets of its nodes, one per node of the list (which never
+    // changes after construction) and one more in the last node's set of elements ending there, made
+    // when the pool makes the element; a node met twice in the list uses the first. Empty for an
+    // element the pool did not make and for one without nodes.
+    std::unique_ptr<ElementSetLink[]> nodeLinks;
 };
 
 }  // namespace zqk::blkmap
