@@ -37,9 +37,9 @@ if [[ ! -f fuzz/${target}_fuzzer.cpp ]]; then
 fi
 
 bash scripts/test.sh --install-only
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DBLKMAP_BUILD_FUZZERS=ON -DBLKMAP_BUILD_TESTS=OFF -DBLKMAP_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"${JOBS:-$(nproc)}" --target "${target}_fuzzer"
+# The "fuzzing" preset of CMakePresets.json, which scripts/test.sh uses too.
+cmake --preset fuzzing >/dev/null
+cmake --build --preset fuzzing -j"${JOBS:-$(nproc)}" --target "${target}_fuzzer"
 
 corpus=build-fuzz/corpus/$target
 artifacts=build-fuzz/artifacts/$target

@@ -47,14 +47,14 @@ if [[ ${1:-} == --install-only ]]; then
 fi
 
 run_suite() {
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$JOBS"
+    ctest --preset "$1" -j"$JOBS"
 }
 
-# scripts/run-example.sh configures build/ the same way, so the two share one build.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLKMAP_SANITIZE=OFF -DBLKMAP_BUILD_TESTS=ON \
-    -DBLKMAP_BUILD_BENCH=ON -DBLKMAP_MEMCHECK=ON
-cmake --build build -j"$JOBS"
-run_suite build
+# The configurations are the presets of CMakePresets.json. scripts/run-example.sh uses "plain" too,
+# so the two share build/.
+cmake --preset plain
+cmake --build --preset plain -j"$JOBS"
+run_suite plain
 # The installed package, as a host project finds it: install into a scratch prefix, then build
 # and run a small consumer against it.
 prefix=$(mktemp -d)
@@ -68,15 +68,13 @@ if [[ -x build/bench/blkmap_bench ]]; then
     build/bench/blkmap_bench --benchmark_min_time=0.01
 fi
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBLKMAP_SANITIZE=ON -DBLKMAP_BUILD_TESTS=ON \
-    -DBLKMAP_BUILD_BENCH=OFF
-cmake --build build-asan -j"$JOBS"
-# Every sanitizer report aborts its test, so a report can only show up as a failed test.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite build-asan
+cmake --preset sanitizers
+cmake --build --preset sanitizers -j"$JOBS"
+# The preset's test environment makes every sanitizer report abort its test, so a report can only
+# show up as a failed test.
+run_suite sanitizers
 
 # Every input of every fuzz corpus once, as a regression suite; scripts/fuzz.sh shares this build.
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DBLKMAP_BUILD_FUZZERS=ON -DBLKMAP_BUILD_TESTS=OFF -DBLKMAP_BUILD_BENCH=OFF
-cmake --build build-fuzz -j"$JOBS"
-run_suite build-fuzz
+cmake --preset fuzzing
+cmake --build --preset fuzzing -j"$JOBS"
+run_suite fuzzing
