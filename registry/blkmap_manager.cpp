@@ -5,20 +5,15 @@
 
 namespace zqk::blkmap {
 
-namespace {
-// A plain global: calls into the library never overlap, and the singleton is
-// never destroyed, so elements and records released during static destruction
-// still find it.
-BlkMapManager* g_instance = nullptr;
-}  // namespace
+BlkMapManager* BlkMapManager::instance_ = nullptr;
 
-BlkMapManager* BlkMapManager::getInstance() {
+BlkMapManager* BlkMapManager::createInstance() {
     // Stored only once construction finished, so a failed construction leaves no half-made manager.
-    if (!g_instance) g_instance = new BlkMapManager();
-    return g_instance;
+    instance_ = new BlkMapManager();
+    return instance_;
 }
 
-bool managerCreated() { return g_instance != nullptr; }
+bool managerCreated() { return BlkMapManager::instance_ != nullptr; }
 
 BlkMapManager::BlkMapManager() : impl_(new BlkMapManagerImpl()) {}
 BlkMapManager::~BlkMapManager() { delete impl_; }

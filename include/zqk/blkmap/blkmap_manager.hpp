@@ -39,8 +39,8 @@ using MappingBlockFilter = std::function<bool(const std::shared_ptr<MappingBlock
 
 class BlkMapManager {
 public:
-    // Created on first use and never destroyed.
-    static BlkMapManager* getInstance();
+    // Created on first use and never destroyed. Inline, as every element look-up starts here.
+    static BlkMapManager* getInstance() { return instance_ ? instance_ : createInstance(); }
 
     // ---- Maintenance, clone map and clipboard brackets -------------------------------------------
     // Empties the mapping pools, the element pool and the clone map and forgets the creator, the
@@ -172,6 +172,8 @@ public:
 private:
     BlkMapManager();
     ~BlkMapManager();
+    static BlkMapManager* createInstance();
+    friend bool managerCreated();
     BlkMapManager(const BlkMapManager&) = delete;
     BlkMapManager& operator=(const BlkMapManager&) = delete;
 
@@ -179,6 +181,9 @@ private:
     std::shared_ptr<HierElement> findPooledHierElement(const HierElementKey& key, bool& found);
     std::shared_ptr<HierElement> poolNewHierElement(std::unique_ptr<HierElement> element);
 
+    // A plain pointer: calls into the library never overlap, and the singleton is never destroyed,
+    // so elements and records released during static destruction still find it.
+    static BlkMapManager* instance_;
     BlkMapManagerImpl* impl_;
 };
 
