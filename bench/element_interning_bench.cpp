@@ -8,6 +8,9 @@
 //                   probed with the full string
 //   BlockNodePool   the manager's getOrCreateBlockNode given a full QID of that many blocks
 //                   ("top:101:2:3"), against the map probed with the same node strings
+// This process runs one thread, so libstdc++ copies the baseline's shared pointer without an atomic
+// instruction, while a pool hit locks the element's weak self pointer with one, as it must; in a host
+// with several threads both pay an atomic instruction, and the ratios would be lower.
 //
 // Path depth d is a path of d blocks, each inside the QID space of the one
 // before, crossing a model reference after every second block
