@@ -23,13 +23,15 @@ bool HierElementPool::insert(HierElement* element) {
     // Any place of the block node string in the full string gives back the same text; the first
     // is the kind's own for every kind, whose prefix ends with "|".
     const std::size_t at = blockNodeStr.empty() ? std::string::npos : full.find(blockNodeStr);
-    Layout layout = at == std::string::npos
-                        ? Layout{full, std::string(), false}
-                        : Layout{full.substr(0, at), full.substr(at + blockNodeStr.size()), true};
+    const bool holds = at != std::string::npos;
+    Layout layout = holds ? Layout{full.substr(0, at), full.substr(at + blockNodeStr.size())}
+                          : Layout{full, std::string()};
     auto used = layouts_.try_emplace(std::move(layout), 0).first;
     ++used->second;
+    const Entry entry{element, hashString(full), used,
+                      holds ? std::string_view(blockNodeStr) : std::string_view()};
     try {
-        if (entries_.insert(Entry{element, hashString(full), used}).second) return true;
+        if (entries_.insert(entry).second) return true;
     } catch (...) {
         releaseLayout(used);
         throw;

@@ -51,17 +51,14 @@ public:
 
 private:
     // The text of a full string around its element's block node string: the head before it and
-    // the tail after it. Elements of one kind and spec share their layout ("BLK|" and nothing), so
-    // the pool keeps no copy of a full string: it reads the block node string from the element,
-    // which cannot change it while pooled. A full string that does not hold the block node string
-    // is all head.
+    // the tail after it. Elements of one kind and spec share their layout ("BLK|" and nothing), and
+    // an entry views the block node string in its element, which cannot change it while pooled: the
+    // pool keeps no copy of a full string. A full string that does not hold the block node string is
+    // all head.
     struct Layout {
         std::string head;
         std::string tail;
-        bool holdsBlockNodeStr;
-        bool operator<(const Layout& o) const {
-            return std::tie(head, tail, holdsBlockNodeStr) < std::tie(o.head, o.tail, o.holdsBlockNodeStr);
-        }
+        bool operator<(const Layout& o) const { return std::tie(head, tail) < std::tie(o.head, o.tail); }
     };
     // Each layout with the number of pooled elements that use it.
     using Layouts = std::map<Layout, std::size_t>;
@@ -70,13 +67,12 @@ private:
         HierElement* element;
         std::size_t hash;  // of the full string
         Layouts::iterator layout;
+        // The element's block node string where its full string holds it, else empty. Kept here
+        // rather than read through the element, so that a probe compares without waiting for the
+        // element first.
+        std::string_view blockNodeStr;
 
-        StringPieces pieces() const {
-            const Layout& l = layout->first;
-            return {l.head,
-                    l.holdsBlockNodeStr ? std::string_view(element->getBlockNodeStr()) : std::string_view(),
-                    l.tail};
-        }
+        StringPieces pieces() const { return {layout->first.head, blockNodeStr, layout->first.tail}; }
     };
     // A look-up: the key's pieces and their hash, computed once.
     struct Probe {
