@@ -7,6 +7,7 @@
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/tag.hpp>
 #include <boost/multi_index_container.hpp>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ public:
     struct ByFullStr {};
 
     HierElementPool();
+    // The full-string index's hash and comparison read the pool's layouts.
+    HierElementPool(const HierElementPool&) = delete;
+    HierElementPool& operator=(const HierElementPool&) = delete;
 
     // The pooled element of that full string; found is false when there is none.
     // A found element that is being destroyed answers empty.
@@ -35,7 +39,7 @@ public:
     std::shared_ptr<HierElement> find(const HierElementKey& key, bool& found) const {
         auto& byStr = entries_.get<ByFullStr>();
         const StringPieces& pieces = key.pieces();
-        auto it = byStr.find(Probe{pieces, hashJoined(pieces)}, EntryHash(), SameFullStr());
+        auto it = byStr.find(Probe{pieces, hashJoined(pieces)}, byStr.hash_function(), byStr.key_eq());
         found = it != byStr.end();
         return found ? it->element->getSPtrFromSelf() : nullptr;
     }
@@ -60,50 +64,66 @@ private:
         std::string tail;
         bool operator<(const Layout& o) const { return std::tie(head, tail) < std::tie(o.head, o.tail); }
     };
-    // Each layout with the number of pooled elements that use it.
-    using Layouts = std::map<Layout, std::size_t>;
+    using LayoutIndex = std::map<Layout, std::uint32_t>;  // each layout in use, with its slot
+    // A copy of its layout, so that a probe reads the texts one step from the pool.
+    struct LayoutSlot {
+        Layout layout;
+        LayoutIndex::iterator filed;
+        std::size_t uses;  // a slot without uses is free, and listed in freeSlots_
+    };
 
+    // 24 bytes, so that an entry and its two index links take the allocator's 64-byte chunk. No hash
+    // is kept: a probe compares the lengths before any text, and only a rehash hashes entries again.
     struct Entry {
         HierElement* element;
-        std::size_t hash;  // of the full string
-        Layouts::iterator layout;
-        // The element's block node string where its full string holds it, else empty. Kept here
-        // rather than read through the element, so that a probe compares without waiting for the
-        // element first.
-        std::string_view blockNodeStr;
-
-        StringPieces pieces() const { return {layout->first.head, blockNodeStr, layout->first.tail}; }
+        // The element's block node string where its full string holds it, else empty: kept here
+        // rather than read through the element, so that a probe compares without waiting for it.
+        const char* blockNodeData;
+        std::uint32_t blockNodeSize;
+        std::uint32_t layout;  // its slot in layouts_
     };
     // A look-up: the key's pieces and their hash, computed once.
     struct Probe {
         const StringPieces& pieces;
         std::size_t hash;
     };
+    // Made only with their pool, whose layouts they read.
     struct EntryHash {
-        std::size_t operator()(const Entry& e) const { return e.hash; }
+        explicit EntryHash(const HierElementPool* p) : pool(p) {}
+        const HierElementPool* pool;
+        std::size_t operator()(const Entry& e) const { return hashJoined(pool->piecesOf(e)); }
         std::size_t operator()(const Probe& p) const { return p.hash; }
     };
     struct SameFullStr {
+        explicit SameFullStr(const HierElementPool* p) : pool(p) {}
+        const HierElementPool* pool;
         bool operator()(const Entry& a, const Entry& b) const {
-            return a.hash == b.hash && sameJoined(a.pieces(), b.pieces());
+            return sameJoined(pool->piecesOf(a), pool->piecesOf(b));
         }
         bool operator()(const Probe& p, const Entry& e) const {
-            return p.hash == e.hash && sameJoined(p.pieces, e.pieces());
+            return sameJoined(p.pieces, pool->piecesOf(e));
         }
         bool operator()(const Entry& e, const Probe& p) const { return (*this)(p, e); }
     };
-    using Container = boost::multi_index_container<
-        Entry,
-        boost::multi_index::indexed_by<
-            boost::multi_index::hashed_unique<
-                boost::multi_index::tag<ByIdentity>,
-                boost::multi_index::member<Entry, HierElement*, &Entry::element>>,
-            boost::multi_index::hashed_unique<boost::multi_index::tag<ByFullStr>,
-                                              boost::multi_index::identity<Entry>, EntryHash, SameFullStr>>>;
+    using ByIdentityIndex =
+        boost::multi_index::hashed_unique<boost::multi_index::tag<ByIdentity>,
+                                          boost::multi_index::member<Entry, HierElement*, &Entry::element>>;
+    using ByFullStrIndex =
+        boost::multi_index::hashed_unique<boost::multi_index::tag<ByFullStr>,
+                                          boost::multi_index::identity<Entry>, EntryHash, SameFullStr>;
+    using Container =
+        boost::multi_index_container<Entry, boost::multi_index::indexed_by<ByIdentityIndex, ByFullStrIndex>>;
 
-    void releaseLayout(Layouts::iterator layout);
+    StringPieces piecesOf(const Entry& e) const {
+        const Layout& l = layouts_[e.layout].layout;
+        return {l.head, std::string_view(e.blockNodeData, e.blockNodeSize), l.tail};
+    }
+    std::uint32_t useLayout(Layout&& layout);
+    void releaseLayout(std::uint32_t slot) noexcept;
 
-    Layouts layouts_;
+    LayoutIndex layoutIndex_;
+    std::vector<LayoutSlot> layouts_;  // by slot
+    std::vector<std::uint32_t> freeSlots_;
     Container entries_;
 };
 
