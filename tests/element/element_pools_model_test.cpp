@@ -1,7 +1,8 @@
 // Random sequences of get-or-create calls, releases and pool clears, each answer checked against a
 // plain map of what the pools must hold: the element of a full string and the node of a node string
 // stay the same objects while held, are made anew once they died or the element pool was cleared,
-// and every element the pool made is listed exactly once, in owner order, in each of its nodes.
+// and every element the pool made is listed exactly once, in owner order, in each of its nodes and
+// among the elements that end at its last node.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,7 +192,7 @@ private:
         ASSERT_EQ(elementPool().size(), livePooledCount);
 
         // Every element the pool made and that lives is listed once in each of its nodes.
-        std::map<const BlockNode*, std::size_t> listed;
+        std::map<const BlockNode*, std::size_t> listed, ending;
         for (const auto& weak : made_) {
             auto e = weak.lock();
             if (!e) continue;
@@ -201,6 +202,10 @@ private:
                 ++listed[node];
                 ASSERT_EQ(node->getHierElems().count(e), 1u) << node->getBlockNodeStr();
             }
+            if (e->getBlockNodes().empty()) continue;
+            const BlockNode* last = e->getBlockNodes().back().get();
+            ++ending[last];
+            ASSERT_EQ(last->getHierElemsEndingHere().count(e), 1u) << last->getBlockNodeStr();
         }
         std::size_t liveNodes = 0;
         for (const auto& [str, weak] : nodes_) {
@@ -212,12 +217,14 @@ private:
             }
             ++liveNodes;
             ASSERT_TRUE(nodePool().containsBlockNodeStr(str)) << str;
-            const auto& elems = node->getHierElems();
-            ASSERT_EQ(elems.size(), listed[node.get()]) << str;
-            ASSERT_TRUE(
-                std::is_sorted(elems.begin(), elems.end(), std::owner_less<std::weak_ptr<HierElement>>()))
-                << str;
-            for (const auto& weak : elems) ASSERT_TRUE(weak.lock()) << str;
+            ASSERT_EQ(node->getHierElems().size(), listed[node.get()]) << str;
+            ASSERT_EQ(node->getHierElemsEndingHere().size(), ending[node.get()]) << str;
+            for (const ElementSet* set : {&node->getHierElems(), &node->getHierElemsEndingHere()}) {
+                ASSERT_TRUE(
+                    std::is_sorted(set->begin(), set->end(), std::owner_less<std::weak_ptr<HierElement>>()))
+                    << str;
+                for (const auto& weak : *set) ASSERT_TRUE(weak.lock()) << str;
+            }
         }
         ASSERT_EQ(nodePool().size(), liveNodes);
     }
