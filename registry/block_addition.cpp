@@ -279,28 +279,29 @@ void BlkMapManagerImpl::updateBlockNodesByQID(VQBlock* blk, int kind) {
     if (blockNodePool.empty() || !blk) return;
     const std::string fullQID = sharedutils::getBlockFullQID(blk);
     if (fullQID.empty()) return;
-    if (std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(fullQID)) {
-        switch (kind) {
-            case kBlockNodeDestroyed:
-                blockNodePool.setDeleted(node.get(), true);
-                blockNodePool.setVQObj(node.get(), nullptr);
-                break;
-            case kBlockNodeDeleted:
-                blockNodePool.setDeleted(node.get(), true);
-                blockNodePool.setVQObj(node.get(), blk);
-                break;
-            case kBlockNodeLive:
-                blockNodePool.setDeleted(node.get(), false);
-                blockNodePool.setVQObj(node.get(), blk);
-                break;
-            case kBlockNodeDetached:
-                blockNodePool.setVQObj(node.get(), nullptr);
-                break;
-            default:
-                break;
-        }
+    std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(fullQID);
+    if (!node) return;
+    // The changes below keep the node's string, so it stays the node of this QID.
+    switch (kind) {
+        case kBlockNodeDestroyed:
+            blockNodePool.setDeleted(node.get(), true);
+            blockNodePool.setVQObj(node.get(), nullptr);
+            break;
+        case kBlockNodeDeleted:
+            blockNodePool.setDeleted(node.get(), true);
+            blockNodePool.setVQObj(node.get(), blk);
+            break;
+        case kBlockNodeLive:
+            blockNodePool.setDeleted(node.get(), false);
+            blockNodePool.setVQObj(node.get(), blk);
+            break;
+        case kBlockNodeDetached:
+            blockNodePool.setVQObj(node.get(), nullptr);
+            break;
+        default:
+            break;
     }
-    if (std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(fullQID)) refreshElementsOf(*node);
+    refreshElementsOf(*node);
 }
 
 void BlkMapManagerImpl::updateBlockNodesByBlock(VQBlock* blk, int kind) {
