@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "element/string_pieces.hpp"
 #include "vq/string.hpp"
+#include "zqk/blkmap/hier_element.hpp"
 
 class VQBlock;
 class vqGraph;
@@ -40,6 +42,44 @@ struct RecordPoolTags {
     struct ByMdlName {};
     struct ByRootGraph {};
     struct ByHierElementStr {};
+};
+
+// A record's element string as the index by element string files it: the string's hash, worked
+// out once when the pool files the record, and the element that gives the string when two hashes
+// meet. Built for every hash and every comparison, the string cost an allocation each.
+struct FiledElementStr {
+    std::size_t hash;
+    const HierElement* element;
+};
+// A look-up of that index by a string.
+struct ElementStrProbe {
+    const std::string& str;
+    std::size_t hash;
+};
+
+template <class RecordT>
+struct FiledElementStrOf {
+    using result_type = FiledElementStr;
+    FiledElementStr operator()(const RecordT& r) const {
+        return {r.filedElementStrHash, r.hierElement.get()};
+    }
+    FiledElementStr operator()(const std::shared_ptr<RecordT>& r) const { return (*this)(*r); }
+};
+
+struct FiledElementStrHash {
+    std::size_t operator()(const FiledElementStr& k) const { return k.hash; }
+    std::size_t operator()(const ElementStrProbe& p) const { return p.hash; }
+};
+
+struct SameElementStr {
+    bool operator()(const FiledElementStr& a, const FiledElementStr& b) const {
+        return a.hash == b.hash &&
+               (a.element == b.element || a.element->getHierElementStr() == b.element->getHierElementStr());
+    }
+    bool operator()(const ElementStrProbe& p, const FiledElementStr& k) const {
+        return p.hash == k.hash && k.element->getHierElementStr() == p.str;
+    }
+    bool operator()(const FiledElementStr& k, const ElementStrProbe& p) const { return (*this)(p, k); }
 };
 
 // By block, model name and root graph, then the Extra indices, then by element string. The first
@@ -60,7 +100,7 @@ using RecordContainer = boost::multi_index_container<
         Extra...,
         boost::multi_index::hashed_non_unique<
             boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByHierElementStr>,
-            boost::multi_index::const_mem_fun<RecordT, std::string, &RecordT::getHierElementStr>>>>;
+            FiledElementStrOf<RecordT>, FiledElementStrHash, SameElementStr>>>;
 
 template <class RecordT, class Traits>
 class RecordPool {
@@ -85,7 +125,10 @@ public:
         return range<ByRootGraph>(const_cast<vqGraph*>(rootGraph));
     }
     Range<ByHierElementStr> byHierElementStr(const std::string& hierElementStr) const {
-        return range<ByHierElementStr>(hierElementStr);
+        auto found = records_.template get<ByHierElementStr>().equal_range(
+            ElementStrProbe{hierElementStr, hashString(hierElementStr)}, FiledElementStrHash(),
+            SameElementStr());
+        return {found.first, found.second};
     }
 
     // Applies change to the record and files it again under its new keys. A record that is not
@@ -119,6 +162,7 @@ protected:
         return it == byBlock.end() ? Record() : *it;
     }
     void insert(const Record& record) {
+        noteElementStr(*record);
         records_.insert(record);
         noteTouched(record.get());
     }
@@ -141,6 +185,9 @@ protected:
     void modifyEach(F&& change);
 
 private:
+    static void noteElementStr(RecordT& record) {
+        record.filedElementStrHash = hashString(record.getHierElementStr());
+    }
     typename Container::iterator locate(const RecordT* record);
     void refile(typename Container::iterator it);
     void noteTouched(RecordT* record) {
@@ -177,6 +224,7 @@ void RecordPool<RecordT, Traits>::refile(typename Container::iterator it) {
     // The indices unlink a node by position, not by key, so taking it out after the change is sound.
     Record keep = *it;
     records_.erase(it);
+    noteElementStr(*keep);
     records_.insert(std::move(keep));
 }
 
@@ -209,7 +257,8 @@ typename RecordPool<RecordT, Traits>::Container::iterator RecordPool<RecordT, Tr
     // a table whose model is not loaded) are many, so those are found among the records of their
     // element instead.
     if (VQBlock* block = record->*Traits::block) return locateAmong<ByBlock>(block, record);
-    return locateAmong<ByHierElementStr>(record->getHierElementStr(), record);
+    // Filed under the hash the pool noted: a record is located before its keys change.
+    return locateAmong<ByHierElementStr>(FiledElementStrOf<RecordT>()(*record), record);
 }
 
 template <class RecordT, class Traits>

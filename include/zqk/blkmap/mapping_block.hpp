@@ -11,6 +11,7 @@
 // modify. The other fields are changed in place.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,8 @@ public:
     bool deleted;
     bool saved;
     std::weak_ptr<MappingBlock> weakPtrCache;  // set by whoever makes the shared record
+    // The hash of the element string the pool filed the record under; the pool's own.
+    std::size_t filedElementStrHash = 0;
 };
 
 }  // namespace zqk::blkmap

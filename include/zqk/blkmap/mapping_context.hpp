@@ -11,6 +11,7 @@
 // through the pool's modify. The other fields are changed in place.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,8 @@ public:
     bool deleted;
     bool dialogNeedsRefresh;
     std::weak_ptr<MappingContext> weakPtrCache;  // set by whoever makes the shared record
+    // The hash of the element string the pool filed the record under; the pool's own.
+    std::size_t filedElementStrHash = 0;
 
 private:
     void readContextMdlNameOrDropTag();
