@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "registry/blkmap_manager_impl.hpp"
+#include "registry/caught_exception.hpp"
 #include "vq/array.hpp"
 #include "vq/block.hpp"
 #include "vq/diagnostic.hpp"
@@ -18,14 +19,6 @@
 namespace zqk::blkmap {
 
 namespace {
-
-// Call only inside a catch handler. The host says nothing about an exception of a type it does not
-// know; the call failed all the same, so it is answered as a diagnostic with nothing to say rather
-// than as success.
-vqsvDiagnosticImpl* diagnosticOfCaughtException() {
-    vqsvDiagnosticImpl* d = vqsvCreateDiagnosticFromCatchClause();
-    return d ? d : new vqsvDiagnosticImpl();
-}
 
 // The mapping blocks of the model that the context accepts and that stand in it, taken before any
 // tag is called: a redraw may raise events that change the pool.
