@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "registry/caught_exception.hpp"
+#include "vq/diagnostic.hpp"
 #include "zqk/blkmap/map_blk_tag.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
@@ -39,11 +41,20 @@ void GatheredEntries::addCopyOf(std::uint32_t sourceID, const std::shared_ptr<Ma
 void GatheredEntries::addDefault(const std::shared_ptr<MappingContext>& ctx,
                                  const std::shared_ptr<MappingBlock>& blk) {
     if (!blk->tag) return;
-    std::unique_ptr<MappableObject> object(blk->tag->createDefaultMappableObject());
-    if (!object) return;
-    BlkMapEntry entry(ctx, blk, object.get());  // clones the saved one before it takes over
-    object.release();
-    add(std::move(entry));
+    // Every caller answers a host event, which takes no exception of the tag's. A tag that fails
+    // costs this pair its entry, as one that answers no object does, and the host is told; the
+    // handler's other records, entries and bindings still follow.
+    try {
+        std::unique_ptr<MappableObject> object(blk->tag->createDefaultMappableObject());
+        if (!object) return;
+        BlkMapEntry entry(ctx, blk, object.get());  // clones the saved one before it takes over
+        object.release();
+        add(std::move(entry));
+    } catch (...) {
+        vqsvDiagnosticImpl* failure = diagnosticOfCaughtException();
+        vqsvReportAsWarning(failure);
+        vqsvDiscardDiagnostic(failure);
+    }
 }
 
 void GatheredEntries::add(BlkMapEntry&& entry) {

@@ -36,7 +36,8 @@ public:
     void addCopyOf(std::uint32_t sourceID, const std::shared_ptr<MappingContext>& ctx,
                    const std::shared_ptr<MappingBlock>& blk);
     // An entry of ctx and blk holding a new default object of blk's tag, and a detached clone of
-    // it as the saved one. Nothing when blk has no tag or its tag answers no object.
+    // it as the saved one. Nothing when blk has no tag or its tag answers no object; nothing
+    // either when the tag or the object throws, which is shown to the host as a warning.
     void addDefault(const std::shared_ptr<MappingContext>& ctx, const std::shared_ptr<MappingBlock>& blk);
 
     void insertAll();

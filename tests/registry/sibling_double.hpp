@@ -57,6 +57,11 @@ struct SiblingDouble {
         std::vector<std::shared_ptr<HierElement>> objElements;
     };
     std::map<const VQBlock*, std::vector<StoredRow>> storedTables;
+    // While set, the rows storeMappingTable is given are also kept under the block's full path,
+    // and loadMappingTable reads them back for a block that storedTables has no rows for: a table
+    // that outlives its block, as one saved with the block's model does.
+    bool tablesOutliveBlocks = false;
+    std::map<std::u16string, std::vector<StoredRow>> keptTables;
     // The checker factories build the library's own checkers unless this is set.
     bool checkerFactoriesAnswerNull = false;
 
@@ -151,7 +156,10 @@ public:
     void loadMappingTable(VQBlock* block, std::vector<std::shared_ptr<HierElement>>& elements,
                           std::vector<MappingBlockType>& types,
                           std::vector<MappableObject*>& objects) override {
-        for (const auto& row : SiblingDouble::get().storedTables[block]) {
+        SiblingDouble& d = SiblingDouble::get();
+        const std::vector<SiblingDouble::StoredRow>* rows = &d.storedTables[block];
+        if (rows->empty() && d.tablesOutliveBlocks && block) rows = &d.keptTables[block->getFullPath(false)];
+        for (const auto& row : *rows) {
             elements.push_back(row.element);
             types.push_back(row.type);
             objects.push_back(new HierElementObject(
@@ -169,7 +177,13 @@ public:
             for (const auto& e : o->getHierElements()) strs.push_back(e->getHierElementStr());
             call.objElementStrs.push_back(std::move(strs));
         }
-        SiblingDouble::get().storeCalls.push_back(std::move(call));
+        SiblingDouble& d = SiblingDouble::get();
+        d.storeCalls.push_back(std::move(call));
+        if (!d.tablesOutliveBlocks || !block) return;
+        std::vector<SiblingDouble::StoredRow> rows;
+        for (std::size_t i = 0; i < elements.size() && i < types.size() && i < objects.size(); ++i)
+            rows.push_back({*elements[i], types[i], objects[i]->getHierElements()});
+        d.keptTables[block->getFullPath(false)] = std::move(rows);
     }
     MapCtxBlkAdditionChecker* createMapCtxBlkAdditionChecker(vqGraph* graph) override {
         SiblingDouble& d = SiblingDouble::get();
