@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "registry/blkmap_manager_impl.hpp"
+#include "registry/caught_exception.hpp"
 #include "registry/entry_gathering.hpp"
 #include "vq/array.hpp"
 #include "vq/block.hpp"
@@ -105,8 +106,21 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::PreModelSave(VQRootBD*, const vqsvString&
             std::string());
         break;
     }
-    for (const auto& ctx : contexts)
-        if (!ctx->deleted) storeContextMappings(ctx);
+    for (const auto& ctx : contexts) {
+        if (ctx->deleted) continue;
+        // The tag and the objects it stores are outside code, and the host takes no exception from
+        // here. A table that was not stored must stop the write: the file would otherwise keep the
+        // block's earlier table while the save passes for done.
+        try {
+            storeContextMappings(ctx);
+        } catch (...) {
+            vqsvDiagnosticImpl* failure = diagnosticOfCaughtException();
+            if (!result) return failure;
+            appendDiagnostic(result, failure);
+            vqsvDiagnosticDeleter()(failure);
+            return result;
+        }
+    }
     return result;
 }
 

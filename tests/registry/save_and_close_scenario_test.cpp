@@ -6,6 +6,8 @@
 #include <boost/range/size.hpp>
 #include <iostream>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,133 @@ TEST_F(SaveAndCloseScenarioTest, ASaveThatCannotBuildItsTableKeepsTheLastOne) {
     }
     ADD_FAILURE() << "the tables never got built";
 }
+
+// A mapping whose host-array form cannot be made while `failing` is set: the context tag that
+// stores it meets an exception half-way through the table.
+class UnstorableObject : public HierElementObject {
+public:
+    using HierElementObject::HierElementObject;
+    UnstorableObject(const UnstorableObject& source, bool detached) : HierElementObject(source, detached) {}
+    UnstorableObject* clone(bool detached) const override { return new UnstorableObject(*this, detached); }
+    wqArray_tag* constructWqArray(bool strip) const override {
+        if (failing) throw std::runtime_error("no host-array form");
+        return HierElementObject::constructWqArray(strip);
+    }
+    static inline bool failing = false;
+};
+
+// Two contexts Obs1 and Obs2 of the design model name the context model, whose ports P1 and P2
+// each maps.
+class TwoContextsTest : public SaveAndCloseScenarioTest {
+protected:
+    void SetUp() override {
+        SaveAndCloseScenarioTest::SetUp();
+        placeContext(top->getRootGraph(), "Obs1", "ctx");
+        placeContext(top->getRootGraph(), "Obs2", "ctx");
+        placeObserverPort(ctx->getRootGraph(), "P1", "1");
+        placeObserverPort(ctx->getRootGraph(), "P2", "2");
+    }
+    void TearDown() override {
+        UnstorableObject::failing = false;
+        vqhost::clearArrayCreationFailure();
+        SaveAndCloseScenarioTest::TearDown();
+    }
+    // Maps every pair to the gain's outport i, the given pair with an object that may not store.
+    void mapAllTo(int i, const std::string& unstorableCtx = {}, const std::string& unstorablePort = {}) {
+        for (const char* c : {"Obs1", "Obs2"})
+            for (const char* p : {"P1", "P2"}) {
+                VQBlock& ctxBlock = *blockNamed(top, c);
+                VQBlock& port = *blockNamed(ctx, p);
+                if (c == unstorableCtx && p == unstorablePort)
+                    mapTo(ctxBlock, port, UnstorableObject(static_cast<MappableObjType>(1), gainOut(i)));
+                else
+                    mapTo(ctxBlock, port, gainOut(i));
+            }
+    }
+    // "context: record element -> current mapping" for every entry of both contexts.
+    std::vector<std::string> allMappings() const {
+        std::vector<std::string> out;
+        for (const char* c : {"Obs1", "Obs2"})
+            for (const std::string& m : mappingsOf(c)) out.push_back(std::string(c) + ": " + m);
+        return out;
+    }
+    std::vector<std::string> mappingsOf(const char* ctxBlock) const {
+        VQBlock* b = top ? blockNamed(top, ctxBlock) : nullptr;
+        return b ? mappings(contextOf(b)) : std::vector<std::string>();
+    }
+    void closeBoth() {
+        ASSERT_TRUE(host().close(*ctx));
+        ASSERT_TRUE(host().close(*top));
+        ctx = top = nullptr;
+        gain = nullptr;
+    }
+    void openBoth() {
+        top = host().open("top");
+        ctx = host().open("ctx");
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        gain = blockNamed(top, "G");
+    }
+};
+
+struct UnstorablePair {
+    const char* name;
+    const char* ctxBlock;
+    const char* port;
+};
+
+void PrintTo(const UnstorablePair& pair, std::ostream* os) { *os << pair.name; }
+
+class StoreFaultTest : public TwoContextsTest, public ::testing::WithParamInterface<UnstorablePair> {};
+
+// The context tag meets an object it cannot store while the design model's tables are built for
+// its save: the write is refused with the failure, nothing of the half-built table is left, and
+// the registry is as it was. Closed and opened again the models give the last saved mappings; a
+// later save without the failure gives the new ones.
+TEST_P(StoreFaultTest, ASaveThatCannotStoreATableIsRefusedAndKeepsTheLastOne) {
+    mapAllTo(0);
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    ASSERT_EQ(host().save(*top), nullptr);
+    const std::vector<std::string> saved = allMappings();
+    mapAllTo(1, GetParam().ctxBlock, GetParam().port);
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    const std::vector<std::string> changed = allMappings();
+    ASSERT_NE(changed, saved);
+
+    const long arraysBefore = vqhost::liveArrayCount();
+    UnstorableObject::failing = true;
+    vqhost::DiagnosticPtr refusal;
+    ASSERT_NO_THROW(refusal = host().save(*top)) << "the exception reached the host";
+    UnstorableObject::failing = false;
+    ASSERT_NE(refusal, nullptr) << "the write went on";
+    ASSERT_EQ(refusal->items().size(), 1u);
+    EXPECT_EQ(refusal->items()[0].getArgAsUString(0), u"no host-array form");
+    EXPECT_EQ(vqhost::liveArrayCount(), arraysBefore)
+        << "a table replaces a table, a failed one leaves nothing";
+    EXPECT_EQ(allMappings(), changed);
+
+    closeBoth();
+    openBoth();
+    EXPECT_EQ(allMappings(), saved);
+
+    mapAllTo(1, GetParam().ctxBlock, GetParam().port);
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    ASSERT_EQ(host().save(*top), nullptr);
+    closeBoth();
+    openBoth();
+    EXPECT_EQ(allMappings(), changed);
+}
+
+const UnstorablePair kUnstorablePairs[] = {
+    {"Obs1MapsP1", "Obs1", "P1"},
+    {"Obs1MapsP2", "Obs1", "P2"},
+    {"Obs2MapsP2", "Obs2", "P2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, StoreFaultTest, ::testing::ValuesIn(kUnstorablePairs),
+                         [](const ::testing::TestParamInfo<UnstorablePair>& info) {
+                             return info.param.name;
+                         });
 
 // The host destroys a model whatever its close answers; a context model that cannot be switched
 // out (its dialog will not close) must not be left naming a dead context block.

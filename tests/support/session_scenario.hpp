@@ -77,9 +77,12 @@ protected:
     // Maps the port, in the context of ctxBlock, to the element; the object is listed with its
     // element, as one set through the registry's update is.
     static void mapTo(VQBlock& ctxBlock, VQBlock& port, const std::shared_ptr<HierElement>& element) {
+        mapTo(ctxBlock, port, HierElementObject(static_cast<MappableObjType>(1), element));
+    }
+    // The same with a registered clone of the given object.
+    static void mapTo(VQBlock& ctxBlock, VQBlock& port, const MappableObject& mapped) {
         const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(&ctxBlock), recordOf(&port));
         ASSERT_NE(e, nullptr);
-        const HierElementObject mapped(static_cast<MappableObjType>(1), element);
         delete e->MapObj;
         e->MapObj = mapped.clone(false);
         e->MapObj->setMapObjID(e->EntryID);
