@@ -371,6 +371,85 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StoreFaultTest, ::testing::ValuesIn(kUnstorableP
                              return info.param.name;
                          });
 
+// Whether the single failure armed with vqhost::failArrayCreationOnceAfter(n) is still to come:
+// it then comes within n + 1 more creations.
+bool arrayCreationFailureStillArmed(int n) {
+    for (int i = 0; i <= n; ++i)
+        if (!matrix::unique_array(wqCreateDoubleScalar(0.0))) return true;
+    return false;
+}
+
+struct LoadOrder {
+    const char* name;
+    bool contextModelFirst;
+};
+
+void PrintTo(const LoadOrder& order, std::ostream* os) { *os << order.name; }
+
+class LoadFaultTest : public TwoContextsTest, public ::testing::WithParamInterface<LoadOrder> {};
+
+// The host's array creation fails at the first, second, ... creation while the design model with
+// the stored tables is opened: a table the host cannot read back is one table lost to that open,
+// its context mapping nothing or only defaults, the others whole, and the registry sound. Closed
+// without a save and opened again, the models give the saved mappings. Runs until the open meets
+// no failure.
+TEST_P(LoadFaultTest, AnOpenThatCannotReadATableLeavesItInTheFile) {
+    mapAllTo(0);
+    mapTo(*blockNamed(top, "Obs2"), *blockNamed(ctx, "P2"), gainOut(1));
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    ASSERT_EQ(host().save(*top), nullptr);
+    const std::vector<std::string> saved[] = {mappingsOf("Obs1"), mappingsOf("Obs2")};
+    closeBoth();
+    const auto lost = [](const std::vector<std::string>& back) {
+        for (const std::string& m : back)
+            if (m.size() < 5 || m.compare(m.size() - 5, 5, " UNK|") != 0) return false;
+        return true;
+    };
+
+    int openedWithAFailure = 0;
+    for (int failAt = 0; failAt < 500; ++failAt) {
+        SCOPED_TRACE("array creation fails at creation " + std::to_string(failAt));
+        if (GetParam().contextModelFirst) ctx = host().open("ctx");
+        vqhost::failArrayCreationOnceAfter(failAt);
+        top = host().open("top");
+        const bool failed = !arrayCreationFailureStillArmed(failAt);
+        vqhost::clearArrayCreationFailure();
+        if (!GetParam().contextModelFirst) ctx = host().open("ctx");
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        gain = blockNamed(top, "G");
+        int whole = 0;
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<std::string> back = mappingsOf(c == 0 ? "Obs1" : "Obs2");
+            if (back == saved[c])
+                ++whole;
+            else
+                EXPECT_TRUE(lost(back)) << ::testing::PrintToString(back);
+        }
+        EXPECT_EQ(whole, failed ? 1 : 2);
+
+        closeBoth();
+        openBoth();
+        EXPECT_EQ(mappingsOf("Obs1"), saved[0]);
+        EXPECT_EQ(mappingsOf("Obs2"), saved[1]);
+        closeBoth();
+        if (!failed) {
+            EXPECT_GT(openedWithAFailure, 0) << "no failure met a table";
+            return;
+        }
+        ++openedWithAFailure;
+    }
+    ADD_FAILURE() << "the open never ran without meeting the failure";
+}
+
+const LoadOrder kLoadOrders[] = {
+    {"AfterItsContextModel", true},
+    {"BeforeItsContextModel", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, LoadFaultTest, ::testing::ValuesIn(kLoadOrders),
+                         [](const ::testing::TestParamInfo<LoadOrder>& info) { return info.param.name; });
+
 // The host destroys a model whatever its close answers; a context model that cannot be switched
 // out (its dialog will not close) must not be left naming a dead context block.
 TEST_F(SaveAndCloseScenarioTest, AContextModelThatCannotLeaveItsContextIsLetGoWhenItsDesignModelCloses) {
