@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "registry/blkmap_manager_impl.hpp"
+#include "registry/caught_exception.hpp"
 #include "registry/entry_gathering.hpp"
 #include "vq/block.hpp"
 #include "vq/diagnostic.hpp"
@@ -251,7 +252,17 @@ void BlkMapManagerImpl::loadContextMappings(const std::shared_ptr<MappingContext
     std::vector<std::shared_ptr<HierElement>> elements;
     std::vector<MappingBlockType> types;
     OwnedRowObjects rows;
-    ctx->tag->loadMappingTable(ctx->ctxVQBlk, elements, types, rows.objects);
+    // The read answers a block being added, a host event that takes no exception of the tag's. A
+    // table that cannot be read gives no rows, and the host is told; the other blocks of the load
+    // still get their records, entries and bindings.
+    try {
+        ctx->tag->loadMappingTable(ctx->ctxVQBlk, elements, types, rows.objects);
+    } catch (...) {
+        vqsvDiagnosticImpl* failure = diagnosticOfCaughtException();
+        vqsvReportAsWarning(failure);
+        vqsvDiscardDiagnostic(failure);
+        return;
+    }
 
     // The table comes from a model file; rows past the shortest list have no complete row.
     const std::size_t count = std::min({elements.size(), types.size(), rows.objects.size()});

@@ -548,8 +548,12 @@ TEST_F(StoredTableScenarioTest, AMalformedTableGivesItsCompleteRowsAndLeaksNothi
         delete context->tag;
         context->tag = new MalformedTableTag(failHalfWay);
         if (failHalfWay) {
-            EXPECT_THROW(impl().loadContextMappings(context), std::runtime_error);
+            // The read answers a host event: the failure is shown, not thrown, and no row counts.
+            vqhost::clearWarningLog();
+            EXPECT_NO_THROW(impl().loadContextMappings(context));
             EXPECT_THAT(entriesOf(context), IsEmpty());
+            ASSERT_EQ(vqhost::warningLog().size(), 1u);
+            EXPECT_EQ(vqhost::warningLog()[0].at(0).getArgAsUString(0), u"table unreadable");
         } else {
             impl().loadContextMappings(context);
             // Three complete rows: the second has no element and the third no object.

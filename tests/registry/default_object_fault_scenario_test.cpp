@@ -4,6 +4,7 @@
 // recorded and bound, no mapping is lost, and a later save, close and reopen maps every port again.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -63,6 +64,7 @@ protected:
     }
     void TearDown() override {
         sib->makeDefaultObject = nullptr;
+        sib->onLoadTable = nullptr;
         vqhost::clearFunctions();
         SessionScenarioTest::TearDown();
         EXPECT_EQ(sib->liveBlkTags, 0);
@@ -169,6 +171,35 @@ TEST_P(DefaultObjectFaultScenarioTest, AFailingDefaultObjectCostsOnlyItsOwnEntry
     EXPECT_EQ(ctx->getRootGraph()->blocks().size(), ports);
     EXPECT_EQ(expectPortsBoundAndCountPairs(), ports * contexts);
     expectObs1StillMapsP();
+}
+
+// The same models, the context tag failing to read Obs1's stored table as the design model opens:
+// the open goes on, Obs2 gets its table, and only Obs1's saved mapping is lost (the host is told).
+TEST_F(DefaultObjectFaultScenarioTest, AnUnreadableStoredTableCostsOnlyItsOwnContext) {
+    ASSERT_TRUE(host().close(*ctx));
+    ASSERT_TRUE(host().close(*top));
+    ctx = host().open("ctx");
+    ASSERT_NE(ctx, nullptr);
+    vqhost::clearWarningLog();
+    sib->onLoadTable = [](VQBlock* block) {
+        if (block->getName() == vqsvStringFrom8("Obs1")) throw std::runtime_error("table unreadable");
+    };
+    ASSERT_NO_THROW(top = host().open("top")) << "the exception reached the host";
+    sib->onLoadTable = nullptr;
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(vqhost::warningLog().size(), 1u) << "the host is told of the failure";
+    EXPECT_EQ(vqhost::warningLog()[0].at(0).getArgAsUString(0), u"table unreadable");
+    const std::size_t ports = ctx->getRootGraph()->blocks().size();
+    const auto entriesOf = [this](const char* name) {
+        const auto range = impl().entryTable.entriesOfContext(contextOf(blockNamed(top, name)));
+        return static_cast<std::size_t>(std::distance(range.begin(), range.end()));
+    };
+    EXPECT_EQ(entriesOf("Obs1"), 0u);
+    EXPECT_EQ(entriesOf("Obs2"), ports);
+    for (VQBlock* port : ctx->getRootGraph()->blocks()) {
+        std::shared_ptr<MappingBlock> record = recordOf(port);
+        EXPECT_TRUE(record && record->mapVQBlk == port && !record->deleted) << "port left unbound";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DefaultObjectFaultScenarioTest, ::testing::ValuesIn(kFaults),

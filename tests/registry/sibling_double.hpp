@@ -62,6 +62,8 @@ struct SiblingDouble {
     // that outlives its block, as one saved with the block's model does.
     bool tablesOutliveBlocks = false;
     std::map<std::u16string, std::vector<StoredRow>> keptTables;
+    // Run by loadMappingTable before it reads, with the block, when set; it may throw.
+    std::function<void(VQBlock*)> onLoadTable;
     // The checker factories build the library's own checkers unless this is set.
     bool checkerFactoriesAnswerNull = false;
 
@@ -157,6 +159,7 @@ public:
                           std::vector<MappingBlockType>& types,
                           std::vector<MappableObject*>& objects) override {
         SiblingDouble& d = SiblingDouble::get();
+        if (d.onLoadTable) d.onLoadTable(block);
         const std::vector<SiblingDouble::StoredRow>* rows = &d.storedTables[block];
         if (rows->empty() && d.tablesOutliveBlocks && block) rows = &d.keptTables[block->getFullPath(false)];
         for (const auto& row : *rows) {
