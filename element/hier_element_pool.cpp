@@ -1,22 +1,93 @@
 #include "hier_element_pool.hpp"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace zqk::blkmap {
 
 namespace {
-constexpr std::size_t kInitialBuckets = 53;
+constexpr std::size_t kInitialSize = 64;  // a power of two
 }
 
 HierElementPool::HierElementPool()
-    : entries_(Container::ctor_args_list(
-          Container::index<ByIdentity>::type::ctor_args(kInitialBuckets, {}, {}, {}),
-          Container::index<ByFullStr>::type::ctor_args(kInitialBuckets, {}, EntryHash(this),
-                                                       SameFullStr(this)))) {
-    entries_.get<ByIdentity>().max_load_factor(1.0f);
-    entries_.get<ByFullStr>().max_load_factor(1.0f);
+    : entries_(new Entry[kInitialSize]()),
+      byElement_(new std::uint32_t[kInitialSize]),
+      mask_(kInitialSize - 1) {
+    std::fill_n(byElement_.get(), kInitialSize, kNone);
 }
 
 std::shared_ptr<HierElement> HierElementPool::find(const std::string& fullStr, bool& found) const {
     return find(HierElementKey(fullStr), found);
+}
+
+std::size_t HierElementPool::addressHash(const HierElement* element) {
+    // The low bits of an address repeat the allocator's alignment; a multiplication spreads them.
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+std::size_t HierElementPool::idSlotOf(const HierElement* element) const {
+    for (std::size_t at = addressHash(element) & mask_;; at = (at + 1) & mask_) {
+        const std::uint32_t place = byElement_[at];
+        if (place == kNone) return kNone;
+        if (entries_[place].element == element) return at;
+    }
+}
+
+void HierElementPool::vacateIdSlot(std::size_t hole) {
+    for (std::size_t at = (hole + 1) & mask_;; at = (at + 1) & mask_) {
+        const std::uint32_t place = byElement_[at];
+        if (place == kNone) break;
+        // A slot may fill the hole when its probe starts at the hole or before it.
+        const std::size_t home = addressHash(entries_[place].element) & mask_;
+        if (((at - home) & mask_) >= ((at - hole) & mask_)) {
+            byElement_[hole] = place;
+            hole = at;
+        }
+    }
+    byElement_[hole] = kNone;
+}
+
+void HierElementPool::vacateEntry(std::size_t hole) {
+    for (std::size_t at = (hole + 1) & mask_;; at = (at + 1) & mask_) {
+        const Entry& e = entries_[at];
+        if (!e.element) break;
+        const std::size_t home = hashJoined(piecesOf(e)) & mask_;
+        if (((at - home) & mask_) >= ((at - hole) & mask_)) {
+            // It may fill the hole, as in vacateIdSlot; its place in byElement_ moves with it.
+            std::size_t id = addressHash(e.element) & mask_;
+            while (byElement_[id] != at) id = (id + 1) & mask_;
+            byElement_[id] = static_cast<std::uint32_t>(hole);
+            entries_[hole] = e;
+            hole = at;
+        }
+    }
+    entries_[hole] = Entry{};
+}
+
+void HierElementPool::reserveOneMore() {
+    const std::size_t size = mask_ + 1;
+    if ((size_ + 1) * 4 <= size * 3) return;
+    const std::size_t grown = size * 2;
+    if (grown > kNone) throw std::length_error("element pool full");
+    std::unique_ptr<Entry[]> entries(new Entry[grown]());
+    std::unique_ptr<std::uint32_t[]> byElement(new std::uint32_t[grown]);
+    std::fill_n(byElement.get(), grown, kNone);
+    const std::size_t mask = grown - 1;
+    for (std::size_t i = 0; i < size; ++i) {
+        const Entry& e = entries_[i];
+        if (!e.element) continue;
+        std::size_t at = hashJoined(piecesOf(e)) & mask;
+        while (entries[at].element) at = (at + 1) & mask;
+        entries[at] = e;
+        std::size_t id = addressHash(e.element) & mask;
+        while (byElement[id] != kNone) id = (id + 1) & mask;
+        byElement[id] = static_cast<std::uint32_t>(at);
+    }
+    entries_ = std::move(entries);
+    byElement_ = std::move(byElement);
+    mask_ = mask;
 }
 
 std::uint32_t HierElementPool::useLayout(Layout&& layout) {
@@ -57,39 +128,55 @@ bool HierElementPool::insert(HierElement* element) {
     // Any place of the block node string in the full string gives back the same text; the first
     // is the kind's own for every kind, whose prefix ends with "|". A block node string too long
     // for an entry's count is kept as all head.
-    const std::size_t at = blockNodeStr.empty() || blockNodeStr.size() > UINT32_MAX ? std::string::npos
+    const std::size_t at = blockNodeStr.empty() || blockNodeStr.size() > UINT16_MAX ? std::string::npos
                                                                                     : full.find(blockNodeStr);
     const bool holds = at != std::string::npos;
+    const std::size_t hash = hashString(full);
     const std::uint32_t layout =
         useLayout(holds ? Layout{full.substr(0, at), full.substr(at + blockNodeStr.size())}
                         : Layout{full, std::string()});
     const Entry entry{element, holds ? blockNodeStr.data() : nullptr,
-                      holds ? static_cast<std::uint32_t>(blockNodeStr.size()) : 0, layout};
+                      holds ? static_cast<std::uint16_t>(blockNodeStr.size()) : std::uint16_t{0}, tagOf(hash),
+                      layout};
+    const StringPieces pieces = piecesOf(entry);
+    for (std::size_t i = hash & mask_; entries_[i].element; i = (i + 1) & mask_) {
+        const Entry& e = entries_[i];
+        if (e.tag == entry.tag && sameJoined(pieces, piecesOf(e))) {
+            releaseLayout(layout);
+            return false;
+        }
+    }
     try {
-        if (entries_.insert(entry).second) return true;
+        reserveOneMore();
     } catch (...) {
         releaseLayout(layout);
         throw;
     }
-    releaseLayout(layout);
-    return false;
+    std::size_t place = hash & mask_;
+    while (entries_[place].element) place = (place + 1) & mask_;
+    entries_[place] = entry;
+    std::size_t id = addressHash(element) & mask_;
+    while (byElement_[id] != kNone) id = (id + 1) & mask_;
+    byElement_[id] = static_cast<std::uint32_t>(place);
+    ++size_;
+    return true;
 }
 
 void HierElementPool::eraseHierElement(const HierElement* element) {
-    auto& byId = entries_.get<ByIdentity>();
-    auto it = byId.find(const_cast<HierElement*>(element));
-    if (it == byId.end()) return;
-    const std::uint32_t layout = it->layout;
-    byId.erase(it);
+    const std::size_t id = idSlotOf(element);
+    if (id == kNone) return;
+    const std::size_t place = byElement_[id];
+    const std::uint32_t layout = entries_[place].layout;
+    vacateIdSlot(id);
+    vacateEntry(place);
+    --size_;
     releaseLayout(layout);
 }
 
-bool HierElementPool::contains(const HierElement* element) const {
-    return entries_.get<ByIdentity>().count(const_cast<HierElement*>(element)) != 0;
-}
-
 void HierElementPool::clear() {
-    entries_.clear();
+    std::fill_n(entries_.get(), mask_ + 1, Entry{});
+    std::fill_n(byElement_.get(), mask_ + 1, kNone);
+    size_ = 0;
     layouts_.clear();
     layoutIndex_.clear();
     freeSlots_.clear();
@@ -97,8 +184,9 @@ void HierElementPool::clear() {
 
 std::vector<HierElement*> HierElementPool::all() const {
     std::vector<HierElement*> out;
-    out.reserve(entries_.size());
-    for (const Entry& e : entries_) out.push_back(e.element);
+    out.reserve(size_);
+    for (std::size_t i = 0; i <= mask_; ++i)
+        if (entries_[i].element) out.push_back(entries_[i].element);
     return out;
 }
 

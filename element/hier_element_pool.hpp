@@ -2,11 +2,7 @@
 // element lives through its shared owners and leaves the pool in its destructor.
 #pragma once
 
-#include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/identity.hpp>
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/tag.hpp>
-#include <boost/multi_index_container.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,11 +19,8 @@ namespace zqk::blkmap {
 
 class HierElementPool {
 public:
-    struct ByIdentity {};
-    struct ByFullStr {};
-
     HierElementPool();
-    // The full-string index's hash and comparison read the pool's layouts.
+    // Entries view their elements' block node strings and name layouts by slot: not copyable.
     HierElementPool(const HierElementPool&) = delete;
     HierElementPool& operator=(const HierElementPool&) = delete;
 
@@ -37,19 +30,27 @@ public:
     // The same for a full string given in pieces; nothing is joined. Inline: the manager's look-up
     // is a hit path of every event and query.
     std::shared_ptr<HierElement> find(const HierElementKey& key, bool& found) const {
-        auto& byStr = entries_.get<ByFullStr>();
         const StringPieces& pieces = key.pieces();
-        auto it = byStr.find(Probe{pieces, hashJoined(pieces)}, byStr.hash_function(), byStr.key_eq());
-        found = it != byStr.end();
-        return found ? it->element->getSPtrFromSelf() : nullptr;
+        const std::size_t hash = hashJoined(pieces);
+        const std::uint16_t tag = tagOf(hash);
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Entry& e = entries_[at];
+            if (!e.element) break;
+            if (e.tag == tag && sameJoined(pieces, piecesOf(e))) {
+                found = true;
+                return e.element->getSPtrFromSelf();
+            }
+        }
+        found = false;
+        return nullptr;
     }
     // Pools element under its own full string; false (and nothing inserted) when
     // that string is pooled already.
     bool insert(HierElement* element);
     void eraseHierElement(const HierElement* element);
-    bool contains(const HierElement* element) const;
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
+    bool contains(const HierElement* element) const { return idSlotOf(element) != kNone; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
     void clear();
     std::vector<HierElement*> all() const;
 
@@ -72,59 +73,48 @@ private:
         std::size_t uses;  // a slot without uses is free, and listed in freeSlots_
     };
 
-    // 24 bytes, so that an entry and its two index links take the allocator's 64-byte chunk. No hash
-    // is kept: a probe compares the lengths before any text, and only a rehash hashes entries again.
+    // 24 bytes, held in the table itself: a probe reads its slot and then only its element's text.
+    // No hash is kept, only some of its bits, which turn away a probe of another string without
+    // reading any text; a move or a growth hashes the entry again.
     struct Entry {
-        HierElement* element;
+        HierElement* element;  // null in a free slot
         // The element's block node string where its full string holds it, else empty: kept here
         // rather than read through the element, so that a probe compares without waiting for it.
         const char* blockNodeData;
-        std::uint32_t blockNodeSize;
+        std::uint16_t blockNodeSize;
+        std::uint16_t tag;     // the hash's top bits
         std::uint32_t layout;  // its slot in layouts_
     };
-    // A look-up: the key's pieces and their hash, computed once.
-    struct Probe {
-        const StringPieces& pieces;
-        std::size_t hash;
-    };
-    // Made only with their pool, whose layouts they read.
-    struct EntryHash {
-        explicit EntryHash(const HierElementPool* p) : pool(p) {}
-        const HierElementPool* pool;
-        std::size_t operator()(const Entry& e) const { return hashJoined(pool->piecesOf(e)); }
-        std::size_t operator()(const Probe& p) const { return p.hash; }
-    };
-    struct SameFullStr {
-        explicit SameFullStr(const HierElementPool* p) : pool(p) {}
-        const HierElementPool* pool;
-        bool operator()(const Entry& a, const Entry& b) const {
-            return sameJoined(pool->piecesOf(a), pool->piecesOf(b));
-        }
-        bool operator()(const Probe& p, const Entry& e) const {
-            return sameJoined(p.pieces, pool->piecesOf(e));
-        }
-        bool operator()(const Entry& e, const Probe& p) const { return (*this)(p, e); }
-    };
-    using ByIdentityIndex =
-        boost::multi_index::hashed_unique<boost::multi_index::tag<ByIdentity>,
-                                          boost::multi_index::member<Entry, HierElement*, &Entry::element>>;
-    using ByFullStrIndex =
-        boost::multi_index::hashed_unique<boost::multi_index::tag<ByFullStr>,
-                                          boost::multi_index::identity<Entry>, EntryHash, SameFullStr>;
-    using Container =
-        boost::multi_index_container<Entry, boost::multi_index::indexed_by<ByIdentityIndex, ByFullStrIndex>>;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
 
+    static std::uint16_t tagOf(std::size_t hash) {
+        return static_cast<std::uint16_t>(static_cast<std::uint64_t>(hash) >> 48);
+    }
     StringPieces piecesOf(const Entry& e) const {
         const Layout& l = layouts_[e.layout].layout;
         return {l.head, std::string_view(e.blockNodeData, e.blockNodeSize), l.tail};
     }
+    static std::size_t addressHash(const HierElement* element);
+    // The slot of byElement_ that holds element's place in entries_; kNone when it is not pooled.
+    std::size_t idSlotOf(const HierElement* element) const;
+    // Empty the slot, moving later entries of its run back so that every probe still reaches them.
+    void vacateEntry(std::size_t at);
+    void vacateIdSlot(std::size_t at);
+    // Room for one entry more, the tables doubled when they would fill beyond three quarters.
+    void reserveOneMore();
     std::uint32_t useLayout(Layout&& layout);
     void releaseLayout(std::uint32_t slot) noexcept;
 
     LayoutIndex layoutIndex_;
     std::vector<LayoutSlot> layouts_;  // by slot
     std::vector<std::uint32_t> freeSlots_;
-    Container entries_;
+    // Two open-addressed tables of one power-of-two size, probed slot after slot: the entries by
+    // the hash of their full strings, and their places in it by the element's address, which lets
+    // an element that is being destroyed, and can no longer give its full string, leave the pool.
+    std::unique_ptr<Entry[]> entries_;
+    std::unique_ptr<std::uint32_t[]> byElement_;  // kNone in a free slot
+    std::size_t mask_ = 0;                        // the tables' size less one
+    std::size_t size_ = 0;
 };
 
 }  // namespace zqk::blkmap

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,55 @@ TEST_F(ElementPoolTest, ManyElementsAndNodesComeAndGoWithoutLeftovers) {
                   held[i]);
     for (std::size_t stride = 0; stride < 7; ++stride)
         for (std::size_t i = stride; i < held.size(); i += 7) held[i].reset();
+}
+
+TEST_F(ElementPoolTest, ThousandsOfElementsLetGoInAnyOrderLeaveEveryOtherOneFoundUnderItsString) {
+    // Enough elements at once that the pool grows several times and then runs nearly full, let go
+    // one at a time in a random order, so that entries behind a freed one move back, from the
+    // start of the pool's table to its end too.
+    std::mt19937 rng(11);
+    std::vector<std::string> strs;
+    for (int i = 0; i < 3000; ++i) strs.push_back("top:" + std::to_string(i) + (i % 3 == 0 ? "" : ":7"));
+    std::map<std::string, std::shared_ptr<HierElement>> live;  // by block node string
+    std::vector<std::string> gone;
+    const auto check = [&] {
+        ASSERT_EQ(elementPool().size(), live.size());
+        for (const auto& [str, e] : live) {
+            bool found = false;
+            ASSERT_EQ(elementPool().find("BLK|" + str, found), e) << str;
+            ASSERT_TRUE(found) << str;
+            ASSERT_TRUE(elementPool().contains(e.get())) << str;
+        }
+        for (const std::string& str : gone) {
+            bool found = true;
+            ASSERT_EQ(elementPool().find("BLK|" + str, found), nullptr) << str;
+            ASSERT_FALSE(found) << str;
+        }
+        std::vector<HierElement*> all = elementPool().all();
+        std::vector<HierElement*> expected;
+        for (const auto& [str, e] : live) expected.push_back(e.get());
+        std::sort(all.begin(), all.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(all, expected);
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(strs.begin(), strs.end(), rng);
+        for (const std::string& str : strs)
+            if (!live.count(str)) live[str] = TestBlockElement::getOrCreate(str);
+        gone.clear();
+        ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", all made";
+        std::shuffle(strs.begin(), strs.end(), rng);
+        for (std::size_t i = 0; i < strs.size() * 3 / 4; ++i) {
+            live.erase(strs[i]);
+            gone.push_back(strs[i]);
+            if (i % 250 == 0) {
+                ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", " << i << " let go";
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", three quarters let go";
+    }
+    live.clear();
+    EXPECT_TRUE(elementPool().empty());
 }
 
 }  // namespace
