@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zqk/blkmap/blkmap_manager.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 
 class VQBlock;
@@ -36,8 +37,13 @@ public:
     static std::string constructHierBlockStr(const std::string& blockNodeStr) {
         return kPrefix + blockNodeStr;
     }
-    // The pooled block element of that block node string.
-    static std::shared_ptr<HierElement> getOrCreateHierBlock(const std::string& blockNodeStr);
+    // The pooled block element of that block node string. Inline, so that a hit takes one call into
+    // the pool from the caller; the key views the prefix and the string, and its spec is empty, as
+    // constructHierBlockSpecStr says.
+    static std::shared_ptr<HierElement> getOrCreateHierBlock(const std::string& blockNodeStr) {
+        return BlkMapManager::getInstance()->getOrCreateHierElement<HierBlock>(
+            HierElementKey(kPrefix, blockNodeStr, std::string_view()), blockNodeStr);
+    }
 
 private:
     static constexpr char kPrefix[] = "BLK|";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zqk/blkmap/blkmap_manager.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 
 class VQBlock;
@@ -36,8 +37,13 @@ public:
     static std::string constructHierModelStr(const std::string& blockNodeStr) {
         return kPrefix + blockNodeStr;
     }
-    // The pooled model element of that block node string.
-    static std::shared_ptr<HierElement> getOrCreateHierModel(const std::string& blockNodeStr);
+    // The pooled model element of that block node string. Inline, so that a hit takes one call into
+    // the pool from the caller; the key views the prefix and the string, and its spec is empty, as
+    // constructHierModelSpecStr says.
+    static std::shared_ptr<HierElement> getOrCreateHierModel(const std::string& blockNodeStr) {
+        return BlkMapManager::getInstance()->getOrCreateHierElement<HierModel>(
+            HierElementKey(kPrefix, blockNodeStr, std::string_view()), blockNodeStr);
+    }
 
 private:
     static constexpr char kPrefix[] = "MDL|";
