@@ -258,9 +258,7 @@ void BlkMapManagerImpl::loadContextMappings(const std::shared_ptr<MappingContext
     try {
         ctx->tag->loadMappingTable(ctx->ctxVQBlk, elements, types, rows.objects);
     } catch (...) {
-        vqsvDiagnosticImpl* failure = diagnosticOfCaughtException();
-        vqsvReportAsWarning(failure);
-        vqsvDiscardDiagnostic(failure);
+        warnOfCaughtException();
         return;
     }
 

@@ -15,4 +15,12 @@ inline vqsvDiagnosticImpl* diagnosticOfCaughtException() {
     return d ? d : new vqsvDiagnosticImpl();
 }
 
+// Call only inside a catch handler. For outside code whose failure costs only what it was asked
+// for: the host is told as a warning, and the handler goes on.
+inline void warnOfCaughtException() {
+    vqsvDiagnosticImpl* failure = diagnosticOfCaughtException();
+    vqsvReportAsWarning(failure);
+    vqsvDiscardDiagnostic(failure);
+}
+
 }  // namespace zqk::blkmap

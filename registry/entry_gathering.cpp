@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "registry/caught_exception.hpp"
-#include "vq/diagnostic.hpp"
 #include "zqk/blkmap/map_blk_tag.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
@@ -51,9 +50,7 @@ void GatheredEntries::addDefault(const std::shared_ptr<MappingContext>& ctx,
         object.release();
         add(std::move(entry));
     } catch (...) {
-        vqsvDiagnosticImpl* failure = diagnosticOfCaughtException();
-        vqsvReportAsWarning(failure);
-        vqsvDiscardDiagnostic(failure);
+        warnOfCaughtException();
     }
 }
 
