@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "element/linear_probing.hpp"
+
 namespace zqk::blkmap {
 
 namespace {
@@ -36,39 +38,28 @@ std::size_t HierElementPool::idSlotOf(const HierElement* element) const {
 }
 
 void HierElementPool::vacateIdSlot(std::size_t hole) {
-    for (std::size_t at = (hole + 1) & mask_;; at = (at + 1) & mask_) {
-        const std::uint32_t place = byElement_[at];
-        if (place == kNone) break;
-        // A slot may fill the hole when its probe starts at the hole or before it.
-        const std::size_t home = addressHash(entries_[place].element) & mask_;
-        if (((at - home) & mask_) >= ((at - hole) & mask_)) {
-            byElement_[hole] = place;
-            hole = at;
-        }
-    }
-    byElement_[hole] = kNone;
+    vacateProbedSlot(
+        byElement_.get(), mask_, hole, kNone, [](std::uint32_t place) { return place == kNone; },
+        [this](std::uint32_t place) { return addressHash(entries_[place].element); },
+        [](std::uint32_t, std::size_t) {});
 }
 
 void HierElementPool::vacateEntry(std::size_t hole) {
-    for (std::size_t at = (hole + 1) & mask_;; at = (at + 1) & mask_) {
-        const Entry& e = entries_[at];
-        if (!e.element) break;
-        const std::size_t home = hashJoined(piecesOf(e)) & mask_;
-        if (((at - home) & mask_) >= ((at - hole) & mask_)) {
-            // It may fill the hole, as in vacateIdSlot; its place in byElement_ moves with it.
+    vacateProbedSlot(
+        entries_.get(), mask_, hole, Entry{}, [](const Entry& e) { return !e.element; },
+        [this](const Entry& e) { return hashJoined(piecesOf(e)); },
+        [this](const Entry& e, std::size_t to) {
+            // Its place in byElement_ moves with it.
+            const std::size_t from = &e - entries_.get();
             std::size_t id = addressHash(e.element) & mask_;
-            while (byElement_[id] != at) id = (id + 1) & mask_;
-            byElement_[id] = static_cast<std::uint32_t>(hole);
-            entries_[hole] = e;
-            hole = at;
-        }
-    }
-    entries_[hole] = Entry{};
+            while (byElement_[id] != from) id = (id + 1) & mask_;
+            byElement_[id] = static_cast<std::uint32_t>(to);
+        });
 }
 
 void HierElementPool::reserveOneMore() {
     const std::size_t size = mask_ + 1;
-    if ((size_ + 1) * 4 <= size * 3) return;
+    if (!probedTableFull(size_, size)) return;
     const std::size_t grown = size * 2;
     if (grown > kNone) throw std::length_error("element pool full");
     std::unique_ptr<Entry[]> entries(new Entry[grown]());
