@@ -1,5 +1,10 @@
 #include "block_node_pool.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "element/linear_probing.hpp"
 #include "vq/block.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 #include "zqk/blkmap/qid_utils.hpp"
@@ -7,87 +12,198 @@
 namespace zqk::blkmap {
 
 namespace {
-constexpr std::size_t kInitialBuckets = 53;
+constexpr std::size_t kInitialSize = 64;  // a power of two
+constexpr std::size_t kNotFiled = SIZE_MAX;
+}  // namespace
+
+template <class Slot>
+BlockNodePool::Table<Slot>::Table(std::size_t initial) : slots(new Slot[initial]()), mask(initial - 1) {}
+
+template <class Slot>
+void BlockNodePool::Table<Slot>::clearAll() {
+    std::fill_n(slots.get(), mask + 1, Slot{});
+    size = 0;
 }
 
-BlockNodePool::BlockNodePool() {
-    nodes_.get<ByIdentity>().max_load_factor(1.0f);
-    nodes_.get<ByNodeStr>().max_load_factor(1.0f);
-    nodes_.get<ByVQObj>().max_load_factor(1.0f);
-    nodes_.get<ByIdentity>().rehash(kInitialBuckets);
-    nodes_.get<ByNodeStr>().rehash(kInitialBuckets);
-    nodes_.get<ByVQObj>().rehash(kInitialBuckets);
+BlockNodePool::BlockNodePool() : byStr_(kInitialSize), byObj_(kInitialSize) {}
+
+std::size_t BlockNodePool::objHash(const VQSVQZObjectBase* obj) {
+    // The low bits of an address repeat the allocator's alignment; a multiplication spreads them.
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj)) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+BlockNode* BlockNodePool::liveNodeOf(const std::string& str, std::size_t hash, bool& dying) const {
+    dying = false;
+    for (std::size_t at = hash & byStr_.mask;; at = (at + 1) & byStr_.mask) {
+        const StrSlot& s = byStr_.slots[at];
+        if (!s.node) return nullptr;
+        if (s.hash != hash || s.node->blockNodeStr != str) continue;
+        if (!s.node->weakPtrCache.expired()) return s.node;
+        dying = true;
+    }
+}
+
+std::size_t BlockNodePool::strSlotOf(const BlockNode* node) const {
+    const std::size_t hash = hashString(node->blockNodeStr);
+    for (std::size_t at = hash & byStr_.mask;; at = (at + 1) & byStr_.mask) {
+        if (byStr_.slots[at].node == node) return at;
+        if (!byStr_.slots[at].node) return kNotFiled;
+    }
+}
+
+std::size_t BlockNodePool::objSlotOf(const BlockNode* node) const {
+    for (std::size_t at = objHash(node->vqObj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
+        if (byObj_.slots[at].node == node) return at;
+        if (!byObj_.slots[at].node) return kNotFiled;
+    }
+}
+
+void BlockNodePool::reserveOneMore() {
+    // Grown in one step each, both before anything is filed: a failure leaves the pool as it was.
+    auto grow = [](auto& table, auto homeOf) {
+        const std::size_t size = table.mask + 1;
+        if (!probedTableFull(table.size, size)) return;
+        using Slot = std::remove_reference_t<decltype(table.slots[0])>;
+        const std::size_t mask = size * 2 - 1;
+        std::unique_ptr<Slot[]> slots(new Slot[mask + 1]());
+        for (std::size_t i = 0; i < size; ++i) {
+            const Slot& s = table.slots[i];
+            if (!s.node) continue;
+            std::size_t at = homeOf(s) & mask;
+            while (slots[at].node) at = (at + 1) & mask;
+            slots[at] = s;
+        }
+        table.slots = std::move(slots);
+        table.mask = mask;
+    };
+    grow(byStr_, [](const StrSlot& s) { return s.hash; });
+    grow(byObj_, [](const ObjSlot& s) { return objHash(s.obj); });
+}
+
+void BlockNodePool::fileByStr(BlockNode* node) {
+    const std::size_t hash = hashString(node->blockNodeStr);
+    std::size_t at = hash & byStr_.mask;
+    while (byStr_.slots[at].node) at = (at + 1) & byStr_.mask;
+    byStr_.slots[at] = {hash, node};
+    ++byStr_.size;
+}
+
+void BlockNodePool::fileByObj(BlockNode* node) {
+    if (!node->vqObj) return;
+    std::size_t at = objHash(node->vqObj) & byObj_.mask;
+    while (byObj_.slots[at].node) at = (at + 1) & byObj_.mask;
+    byObj_.slots[at] = {node->vqObj, node};
+    ++byObj_.size;
+}
+
+void BlockNodePool::unfileByStr(std::size_t at) {
+    if (at == kNotFiled) return;
+    vacateProbedSlot(
+        byStr_.slots.get(), byStr_.mask, at, StrSlot{}, [](const StrSlot& s) { return !s.node; },
+        [](const StrSlot& s) { return s.hash; }, [](const StrSlot&, std::size_t) {});
+    --byStr_.size;
+}
+
+void BlockNodePool::unfileByObj(std::size_t at) {
+    if (at == kNotFiled) return;
+    vacateProbedSlot(
+        byObj_.slots.get(), byObj_.mask, at, ObjSlot{}, [](const ObjSlot& s) { return !s.node; },
+        [](const ObjSlot& s) { return objHash(s.obj); }, [](const ObjSlot&, std::size_t) {});
+    --byObj_.size;
 }
 
 std::shared_ptr<BlockNode> BlockNodePool::getOrCreateBlockNodeInPool(const std::string& str) {
-    auto& byStr = nodes_.get<ByNodeStr>();
-    auto it = byStr.find(str);
-    if (it != byStr.end()) return (*it)->weakPtrCache.lock();
+    const std::size_t hash = hashString(str);
+    bool dying = false;
+    if (BlockNode* found = liveNodeOf(str, hash, dying)) return found->weakPtrCache.lock();
+    if (dying) return nullptr;
     std::shared_ptr<BlockNode> node = makeBlockNodeFromStr(str);
     node->weakPtrCache = node;
-    nodes_.insert(node.get());
+    reserveOneMore();
+    fileByStr(node.get());
+    fileByObj(node.get());
+    node->pooled = true;
     return node;
 }
 
-void BlockNodePool::eraseBlockNode(BlockNode* node) { nodes_.get<ByIdentity>().erase(node); }
+void BlockNodePool::eraseBlockNode(BlockNode* node) {
+    if (!node || !node->pooled) return;
+    if (node->vqObj) unfileByObj(objSlotOf(node));
+    unfileByStr(strSlotOf(node));
+    node->pooled = false;
+}
 
 bool BlockNodePool::containsBlockNodeStr(const std::string& str) const {
-    return nodes_.get<ByNodeStr>().count(str) != 0;
+    const std::size_t hash = hashString(str);
+    for (std::size_t at = hash & byStr_.mask;; at = (at + 1) & byStr_.mask) {
+        const StrSlot& s = byStr_.slots[at];
+        if (!s.node) return false;
+        if (s.hash == hash && s.node->blockNodeStr == str) return true;
+    }
 }
 
 std::shared_ptr<BlockNode> BlockNodePool::findBlockNodeByVQObj(const VQSVQZObjectBase* obj) const {
-    auto& byObj = nodes_.get<ByVQObj>();
-    auto it = byObj.find(const_cast<VQSVQZObjectBase*>(obj));
-    return it == byObj.end() ? nullptr : (*it)->weakPtrCache.lock();
+    std::vector<std::shared_ptr<BlockNode>> found = findAllByVQObj(obj);
+    return found.empty() ? nullptr : std::move(found.front());
 }
 
 std::shared_ptr<BlockNode> BlockNodePool::findByNodeStr(const std::string& str) const {
-    auto& byStr = nodes_.get<ByNodeStr>();
-    auto it = byStr.find(str);
-    return it == byStr.end() ? nullptr : (*it)->weakPtrCache.lock();
+    bool dying = false;
+    BlockNode* found = liveNodeOf(str, hashString(str), dying);
+    return found ? found->weakPtrCache.lock() : nullptr;
 }
 
 std::vector<std::shared_ptr<BlockNode>> BlockNodePool::findAllByVQObj(const VQSVQZObjectBase* obj) const {
     std::vector<std::shared_ptr<BlockNode>> out;
-    auto range = nodes_.get<ByVQObj>().equal_range(const_cast<VQSVQZObjectBase*>(obj));
-    for (auto it = range.first; it != range.second; ++it)
-        if (auto node = (*it)->weakPtrCache.lock()) out.push_back(std::move(node));
-    return out;
-}
-
-template <class F>
-void BlockNodePool::modify(BlockNode* node, F&& change) {
-    auto& byId = nodes_.get<ByIdentity>();
-    auto it = byId.find(node);
-    if (it == byId.end()) {
-        change(*node);  // not pooled: no index to keep
-        return;
+    if (!obj) {
+        // Nodes without an object are not filed by it: every pooled node is asked.
+        for (std::size_t i = 0; i <= byStr_.mask; ++i)
+            if (const BlockNode* node = byStr_.slots[i].node; node && !node->vqObj)
+                if (auto live = node->weakPtrCache.lock()) out.push_back(std::move(live));
+        return out;
     }
-    const std::string nodeStr = node->blockNodeStr;
-    const VQSVQZObjectBase* obj = node->vqObj;
-    change(*node);
-    if (node->blockNodeStr == nodeStr && node->vqObj == obj) return;
-    // Taken out and put back rather than re-filed in place: the container's own re-filing walks
-    // every node sharing a key with this one, and every node of a model that is not loaded shares
-    // the null object. The indices unlink a node by position, not by key.
-    byId.erase(it);
-    nodes_.insert(node);
+    for (std::size_t at = objHash(obj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
+        const ObjSlot& s = byObj_.slots[at];
+        if (!s.node) return out;
+        if (s.obj == obj)
+            if (auto live = s.node->weakPtrCache.lock()) out.push_back(std::move(live));
+    }
 }
 
 void BlockNodePool::setVQObj(BlockNode* node, VQSVQZObjectBase* obj) {
-    modify(node, [&](BlockNode& n) { n.vqObj = obj; });
+    if (node->vqObj == obj) return;
+    if (!node->pooled) {
+        node->vqObj = obj;  // not pooled: no table to keep
+        return;
+    }
+    reserveOneMore();
+    if (node->vqObj) unfileByObj(objSlotOf(node));
+    node->vqObj = obj;
+    fileByObj(node);
 }
 
-void BlockNodePool::setDeleted(BlockNode* node, bool deleted) {
-    modify(node, [&](BlockNode& n) { n.deleted = deleted; });
-}
+void BlockNodePool::setDeleted(BlockNode* node, bool deleted) { node->deleted = deleted; }
 
 void BlockNodePool::setBlockNodeStr(BlockNode* node, const std::string& str) {
-    modify(node, [&](BlockNode& n) { n.blockNodeStr = str; });
+    if (node->blockNodeStr == str) return;
+    if (!node->pooled) {
+        node->blockNodeStr = str;
+        return;
+    }
+    std::string copy = str;  // made before the node leaves its slot, so a failure changes nothing
+    unfileByStr(strSlotOf(node));
+    node->blockNodeStr = std::move(copy);
+    fileByStr(node);
 }
 
 std::vector<BlockNode*> BlockNodePool::all() const {
-    return std::vector<BlockNode*>(nodes_.begin(), nodes_.end());
+    std::vector<BlockNode*> out;
+    out.reserve(byStr_.size);
+    for (std::size_t i = 0; i <= byStr_.mask; ++i)
+        if (byStr_.slots[i].node) out.push_back(byStr_.slots[i].node);
+    return out;
 }
 
 }  // namespace zqk::blkmap

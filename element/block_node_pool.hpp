@@ -2,11 +2,7 @@
 // a node lives through the elements that hold it and leaves the pool in its destructor.
 #pragma once
 
-#include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/identity.hpp>
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/tag.hpp>
-#include <boost/multi_index_container.hpp>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,19 +15,17 @@ namespace zqk::blkmap {
 
 class BlockNodePool {
 public:
-    struct ByIdentity {};
-    struct ByNodeStr {};
-    struct ByVQObj {};
-
     BlockNodePool();
+    BlockNodePool(const BlockNodePool&) = delete;
+    BlockNodePool& operator=(const BlockNodePool&) = delete;
 
     // The pooled node of that string, made (and its host object looked up) when absent.
     // Empty only when the pooled node is being destroyed.
     std::shared_ptr<BlockNode> getOrCreateBlockNodeInPool(const std::string& blockNodeStr);
     void eraseBlockNode(BlockNode* node);
     bool containsBlockNodeStr(const std::string& blockNodeStr) const;
-    bool empty() const { return nodes_.empty(); }
-    std::size_t size() const { return nodes_.size(); }
+    bool empty() const { return byStr_.size == 0; }
+    std::size_t size() const { return byStr_.size; }
     std::shared_ptr<BlockNode> findBlockNodeByVQObj(const VQSVQZObjectBase* obj) const;
 
     // Look-ups; pooled nodes being destroyed are left out.
@@ -55,21 +49,41 @@ public:
     std::vector<BlockNode*> all() const;
 
 private:
-    using Container = boost::multi_index_container<
-        BlockNode*, boost::multi_index::indexed_by<
-                        boost::multi_index::hashed_unique<boost::multi_index::tag<ByIdentity>,
-                                                          boost::multi_index::identity<BlockNode*>>,
-                        boost::multi_index::hashed_non_unique<
-                            boost::multi_index::tag<ByNodeStr>,
-                            boost::multi_index::member<BlockNode, std::string, &BlockNode::blockNodeStr>,
-                            StringHash, std::equal_to<>>,
-                        boost::multi_index::hashed_non_unique<
-                            boost::multi_index::tag<ByVQObj>,
-                            boost::multi_index::member<BlockNode, VQSVQZObjectBase*, &BlockNode::vqObj>>>>;
-    template <class F>
-    void modify(BlockNode* node, F&& change);
+    // Two open-addressed tables, probed slot after slot: every pooled node by the hash of its
+    // string, which the slot keeps, so that a probe of another string reads no node; and the
+    // nodes that have a host object by that object. Nodes of models that are not loaded have none,
+    // and are many, so they are not filed by object at all.
+    struct StrSlot {
+        std::size_t hash;
+        BlockNode* node;  // null in a free slot
+    };
+    struct ObjSlot {
+        VQSVQZObjectBase* obj;
+        BlockNode* node;  // null in a free slot
+    };
+    template <class Slot>
+    struct Table {
+        std::unique_ptr<Slot[]> slots;
+        std::size_t mask = 0;  // the size less one
+        std::size_t size = 0;
+        explicit Table(std::size_t initial);
+        void clearAll();
+    };
 
-    Container nodes_;
+    static std::size_t objHash(const VQSVQZObjectBase* obj);
+    std::size_t strSlotOf(const BlockNode* node) const;
+    std::size_t objSlotOf(const BlockNode* node) const;
+    void fileByStr(BlockNode* node);
+    void fileByObj(BlockNode* node);
+    void unfileByStr(std::size_t at);
+    void unfileByObj(std::size_t at);
+    // The first live node filed under the string; dying says whether a dying one was met.
+    BlockNode* liveNodeOf(const std::string& blockNodeStr, std::size_t hash, bool& dying) const;
+    // Both tables with room for one node more, so that filing a node never fails half-way.
+    void reserveOneMore();
+
+    Table<StrSlot> byStr_;
+    Table<ObjSlot> byObj_;
 };
 
 }  // namespace zqk::blkmap

@@ -4,7 +4,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,93 @@ TEST_F(ElementPoolTest, ThousandsOfElementsLetGoInAnyOrderLeaveEveryOtherOneFoun
     }
     live.clear();
     EXPECT_TRUE(elementPool().empty());
+}
+
+TEST_F(ElementPoolTest, ThousandsOfNodesChangingObjectAndStringStayFoundByBothWhileLetGoInAnyOrder) {
+    // Nodes of a loaded model have their blocks, those of a closed one none; objects move between
+    // nodes, to none and back, strings change, and the nodes are let go in a random order while the
+    // pool runs nearly full, so that slots behind a freed one move back across the table's end.
+    VQRootBD& top = vqhost::newModel("top");
+    std::vector<VQBlock*> blocks;
+    for (int i = 0; i < 50; ++i)
+        blocks.push_back(&vqhost::addBlock(top.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain",
+                                           "G" + std::to_string(i), std::to_string(i)));
+    std::mt19937 rng(5);
+    std::map<std::string, std::shared_ptr<BlockNode>> live;  // by string
+    const auto check = [&] {
+        ASSERT_EQ(nodePool().size(), live.size());
+        std::map<const VQSVQZObjectBase*, std::set<BlockNode*>> byObj;
+        std::vector<BlockNode*> expected;
+        for (const auto& [str, node] : live) {
+            ASSERT_EQ(node->getBlockNodeStr(), str);
+            ASSERT_EQ(nodePool().findByNodeStr(str), node) << str;
+            ASSERT_TRUE(nodePool().containsBlockNodeStr(str)) << str;
+            byObj[node->getVQObj()].insert(node.get());
+            expected.push_back(node.get());
+        }
+        byObj[blocks[0]];  // an object no node may have
+        for (const auto& [obj, nodes] : byObj) {
+            std::set<BlockNode*> found;
+            for (const auto& node : nodePool().findAllByVQObj(obj)) found.insert(node.get());
+            ASSERT_EQ(found, nodes);
+            const auto first = nodePool().findBlockNodeByVQObj(obj);
+            ASSERT_EQ(first == nullptr, nodes.empty());
+            if (first) {
+                ASSERT_TRUE(nodes.count(first.get()));
+            }
+        }
+        std::vector<BlockNode*> all = nodePool().all();
+        std::sort(all.begin(), all.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(all, expected);
+    };
+    const auto strOf = [](int i) { return (i % 4 == 0 ? "top:" : "closed:") + std::to_string(i); };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> order(2500);
+        std::iota(order.begin(), order.end(), round * 10000);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int i : order) live[strOf(i)] = manager()->getOrCreateBlockNode(strOf(i));
+        ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", all made";
+        int step = 0;
+        for (auto& [str, node] : live) {
+            switch (++step % 5) {
+                case 0:
+                    nodePool().setVQObj(node.get(), blocks[1 + step % 49]);
+                    break;
+                case 1:
+                    nodePool().setVQObj(node.get(), nullptr);
+                    break;
+                case 2:
+                    nodePool().setDeleted(node.get(), true);
+                    break;
+                default:
+                    break;
+            }
+        }
+        // A node's string changed to one no other node has, and filed under it.
+        auto renamed = live.extract(live.begin());
+        nodePool().setBlockNodeStr(renamed.mapped().get(), "moved:" + std::to_string(round));
+        renamed.key() = "moved:" + std::to_string(round);
+        live.insert(std::move(renamed));
+        ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", changed";
+        // A live node that shares a pooled node's string dies without taking that node's place.
+        live.emplace("top:4", manager()->getOrCreateBlockNode("top:4"));
+        { BlockNode twin(blocks[4]); }
+        ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", twin gone";
+        std::vector<std::string> strs;
+        for (const auto& [str, node] : live) strs.push_back(str);
+        std::shuffle(strs.begin(), strs.end(), rng);
+        for (std::size_t i = 0; i < strs.size() * 3 / 4; ++i) {
+            live.erase(strs[i]);
+            if (i % 400 == 0) {
+                ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", " << i << " let go";
+                ASSERT_FALSE(nodePool().containsBlockNodeStr(strs[i])) << strs[i];
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(check()) << "round " << round << ", three quarters let go";
+    }
+    live.clear();
+    EXPECT_TRUE(nodePool().empty());
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ private:
     VQSVQZObjectBase* vqObj;
     std::weak_ptr<BlockNode> weakPtrCache;
     bool deleted;
+    bool pooled = false;  // whether the pool files it: a live node's twin may share its string
 };
 
 // A new node for a node string, with its host object looked up now.
