@@ -5,8 +5,14 @@
 //
 // Only one context names the loaded model; the others name models that are not loaded, so the
 // cost a context adds to every block is what the c column shows.
+//
+// The "cold" column runs each timed pass after the caches were flushed, as a host event meets
+// the registry: a model load or a rename comes once, after other work, not a thousand times in a
+// row. Warm, a small model stays in the caches from one pass to the next and a large one cannot,
+// so the warm column also shows the caches' sizes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +36,14 @@ namespace {
 using namespace zqk::blkmap;
 
 BlkMapManagerImpl& impl() { return *BlkMapManager::getInstance()->getImpl(); }
+
+// Writes over far more memory than the caches hold, so whatever a timed pass reads comes from
+// memory. Called with the timer paused.
+void flushCaches() {
+    static std::vector<std::uint64_t> spill(64u << 20 >> 3);
+    for (std::size_t i = 0; i < spill.size(); i += 8) spill[i] += i;
+    benchmark::ClobberMemory();
+}
 
 struct LoadedModel {
     VQRootBD* model = nullptr;
@@ -78,12 +92,14 @@ void reportPerBlock(benchmark::State& state, int blocks) {
 void BM_BulkAddBlocks(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int c = static_cast<int>(state.range(1));
+    const bool cold = state.range(2) != 0;
     LoadedModel m(n, c);
     if (!m.haveTags()) return state.SkipWithError("sibling core library not found");
     for (auto _ : state) {
         benchmark::DoNotOptimize(impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr));
         state.PauseTiming();
         impl().mappingBlockPool.clear();
+        if (cold) flushCaches();
         state.ResumeTiming();
     }
     reportPerBlock(state, n);
@@ -94,6 +110,7 @@ void BM_BulkAddBlocks(benchmark::State& state) {
 void BM_DestroyBlocks(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int c = static_cast<int>(state.range(1));
+    const bool cold = state.range(2) != 0;
     LoadedModel m(n, c);
     if (!m.haveTags()) return state.SkipWithError("sibling core library not found");
     impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr);
@@ -101,14 +118,18 @@ void BM_DestroyBlocks(benchmark::State& state) {
         benchmark::DoNotOptimize(impl().destroyBlocksInGraph(m.model, m.model->getRootGraph(), nullptr));
         state.PauseTiming();
         impl().addBlocksInGraph(m.model, m.model->getRootGraph(), nullptr);
+        if (cold) flushCaches();
         state.ResumeTiming();
     }
     reportPerBlock(state, n);
 }
 
 void blockEventSizes(benchmark::internal::Benchmark* b) {
-    for (int n : {1000, 10000, 100000})
-        for (int c : {1, 100, 1000}) b->Args({n, c});
+    b->ArgNames({"n", "c", "cold"});
+    for (int cold : {0, 1})
+        for (int n : {1000, 10000, 100000})
+            for (int c : {1, 100, 1000})
+                if (!cold || c == 1) b->Args({n, c, cold});
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BulkAddBlocks)->Apply(blockEventSizes);
@@ -179,17 +200,27 @@ void BM_RenameQIDSpace(benchmark::State& state) {
         impl().mappingBlockPool.insertMappingBlock(r);
         stored.push_back(std::move(r));
     }
+    const bool cold = state.range(1) != 0;
     bool there = false;
     for (auto _ : state) {
         impl().blockQIDChanged(nullptr, there ? "closed:8" : "closed:5", there ? "closed:5" : "closed:8");
         there = !there;
+        if (cold) {
+            state.PauseTiming();
+            flushCaches();
+            state.ResumeTiming();
+        }
     }
     reportPerBlock(state, e);
     stored.clear();
     BlkMapManager::getInstance()->clearMaps();
     vqhost::resetHost();
 }
-BENCHMARK(BM_RenameQIDSpace)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameQIDSpace)
+    ->ArgNames({"e", "cold"})
+    ->Args({10, 0})
+    ->ArgsProduct({{1000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A signal renamed on the output of a subsystem with `below` pooled elements through it (blocks
 // inside it held by stored records), one of whose mapping blocks maps to that output: what the
