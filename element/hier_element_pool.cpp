@@ -11,11 +11,11 @@ namespace {
 constexpr std::size_t kInitialSize = 64;  // a power of two
 }
 
+const HierElementPool::IdSlot HierElementPool::kFreeIdSlot{HierElementPool::kNone, 0};
+
 HierElementPool::HierElementPool()
-    : entries_(new Entry[kInitialSize]()),
-      byElement_(new std::uint32_t[kInitialSize]),
-      mask_(kInitialSize - 1) {
-    std::fill_n(byElement_.get(), kInitialSize, kNone);
+    : entries_(new Entry[kInitialSize]()), byElement_(new IdSlot[kInitialSize]), mask_(kInitialSize - 1) {
+    std::fill_n(byElement_.get(), kInitialSize, kFreeIdSlot);
 }
 
 std::shared_ptr<HierElement> HierElementPool::find(const std::string& fullStr, bool& found) const {
@@ -30,30 +30,31 @@ std::size_t HierElementPool::addressHash(const HierElement* element) {
 }
 
 std::size_t HierElementPool::idSlotOf(const HierElement* element) const {
-    for (std::size_t at = addressHash(element) & mask_;; at = (at + 1) & mask_) {
-        const std::uint32_t place = byElement_[at];
-        if (place == kNone) return kNone;
-        if (entries_[place].element == element) return at;
+    const std::size_t hash = addressHash(element);
+    const auto low = static_cast<std::uint32_t>(hash);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const IdSlot& s = byElement_[at];
+        if (s.place == kNone) return kNone;
+        if (s.addressHash == low && entries_[s.place].element == element) return at;
     }
 }
 
 void HierElementPool::vacateIdSlot(std::size_t hole) {
     vacateProbedSlot(
-        byElement_.get(), mask_, hole, kNone, [](std::uint32_t place) { return place == kNone; },
-        [this](std::uint32_t place) { return addressHash(entries_[place].element); },
-        [](std::uint32_t, std::size_t) {});
+        byElement_.get(), mask_, hole, kFreeIdSlot, [](const IdSlot& s) { return s.place == kNone; },
+        [](const IdSlot& s) { return s.addressHash; }, [](const IdSlot&, std::size_t) {});
 }
 
 void HierElementPool::vacateEntry(std::size_t hole) {
     vacateProbedSlot(
         entries_.get(), mask_, hole, Entry{}, [](const Entry& e) { return !e.element; },
-        [this](const Entry& e) { return hashJoined(piecesOf(e)); },
+        [](const Entry& e) { return e.hash; },
         [this](const Entry& e, std::size_t to) {
             // Its place in byElement_ moves with it.
             const std::size_t from = &e - entries_.get();
             std::size_t id = addressHash(e.element) & mask_;
-            while (byElement_[id] != from) id = (id + 1) & mask_;
-            byElement_[id] = static_cast<std::uint32_t>(to);
+            while (byElement_[id].place != from) id = (id + 1) & mask_;
+            byElement_[id].place = static_cast<std::uint32_t>(to);
         });
 }
 
@@ -63,18 +64,19 @@ void HierElementPool::reserveOneMore() {
     const std::size_t grown = size * 2;
     if (grown > kNone) throw std::length_error("element pool full");
     std::unique_ptr<Entry[]> entries(new Entry[grown]());
-    std::unique_ptr<std::uint32_t[]> byElement(new std::uint32_t[grown]);
-    std::fill_n(byElement.get(), grown, kNone);
+    std::unique_ptr<IdSlot[]> byElement(new IdSlot[grown]);
+    std::fill_n(byElement.get(), grown, kFreeIdSlot);
     const std::size_t mask = grown - 1;
     for (std::size_t i = 0; i < size; ++i) {
         const Entry& e = entries_[i];
         if (!e.element) continue;
-        std::size_t at = hashJoined(piecesOf(e)) & mask;
+        std::size_t at = e.hash & mask;
         while (entries[at].element) at = (at + 1) & mask;
         entries[at] = e;
-        std::size_t id = addressHash(e.element) & mask;
-        while (byElement[id] != kNone) id = (id + 1) & mask;
-        byElement[id] = static_cast<std::uint32_t>(at);
+        const std::size_t address = addressHash(e.element);
+        std::size_t id = address & mask;
+        while (byElement[id].place != kNone) id = (id + 1) & mask;
+        byElement[id] = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(address)};
     }
     entries_ = std::move(entries);
     byElement_ = std::move(byElement);
@@ -126,13 +128,12 @@ bool HierElementPool::insert(HierElement* element) {
     const std::uint32_t layout =
         useLayout(holds ? Layout{full.substr(0, at), full.substr(at + blockNodeStr.size())}
                         : Layout{full, std::string()});
-    const Entry entry{element, holds ? blockNodeStr.data() : nullptr,
-                      holds ? static_cast<std::uint16_t>(blockNodeStr.size()) : std::uint16_t{0}, tagOf(hash),
-                      layout};
+    const Entry entry{element, holds ? blockNodeStr.data() : nullptr, hash, layout,
+                      holds ? static_cast<std::uint16_t>(blockNodeStr.size()) : std::uint16_t{0}};
     const StringPieces pieces = piecesOf(entry);
     for (std::size_t i = hash & mask_; entries_[i].element; i = (i + 1) & mask_) {
         const Entry& e = entries_[i];
-        if (e.tag == entry.tag && sameJoined(pieces, piecesOf(e))) {
+        if (e.hash == hash && sameJoined(pieces, piecesOf(e))) {
             releaseLayout(layout);
             return false;
         }
@@ -146,9 +147,10 @@ bool HierElementPool::insert(HierElement* element) {
     std::size_t place = hash & mask_;
     while (entries_[place].element) place = (place + 1) & mask_;
     entries_[place] = entry;
-    std::size_t id = addressHash(element) & mask_;
-    while (byElement_[id] != kNone) id = (id + 1) & mask_;
-    byElement_[id] = static_cast<std::uint32_t>(place);
+    const std::size_t address = addressHash(element);
+    std::size_t id = address & mask_;
+    while (byElement_[id].place != kNone) id = (id + 1) & mask_;
+    byElement_[id] = {static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(address)};
     ++size_;
     return true;
 }
@@ -156,7 +158,7 @@ bool HierElementPool::insert(HierElement* element) {
 void HierElementPool::eraseHierElement(const HierElement* element) {
     const std::size_t id = idSlotOf(element);
     if (id == kNone) return;
-    const std::size_t place = byElement_[id];
+    const std::size_t place = byElement_[id].place;
     const std::uint32_t layout = entries_[place].layout;
     vacateIdSlot(id);
     vacateEntry(place);
@@ -166,7 +168,7 @@ void HierElementPool::eraseHierElement(const HierElement* element) {
 
 void HierElementPool::clear() {
     std::fill_n(entries_.get(), mask_ + 1, Entry{});
-    std::fill_n(byElement_.get(), mask_ + 1, kNone);
+    std::fill_n(byElement_.get(), mask_ + 1, kFreeIdSlot);
     size_ = 0;
     layouts_.clear();
     layoutIndex_.clear();

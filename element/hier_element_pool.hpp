@@ -32,11 +32,10 @@ public:
     std::shared_ptr<HierElement> find(const HierElementKey& key, bool& found) const {
         const StringPieces& pieces = key.pieces();
         const std::size_t hash = hashJoined(pieces);
-        const std::uint16_t tag = tagOf(hash);
         for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Entry& e = entries_[at];
             if (!e.element) break;
-            if (e.tag == tag && sameJoined(pieces, piecesOf(e))) {
+            if (e.hash == hash && sameJoined(pieces, piecesOf(e))) {
                 found = true;
                 return e.element->getSPtrFromSelf();
             }
@@ -73,23 +72,27 @@ private:
         std::size_t uses;  // a slot without uses is free, and listed in freeSlots_
     };
 
-    // 24 bytes, held in the table itself: a probe reads its slot and then only its element's text.
-    // No hash is kept, only some of its bits, which turn away a probe of another string without
-    // reading any text; a move or a growth hashes the entry again.
+    // 32 bytes, held in the table itself: a probe reads its slot and then only its element's text.
+    // The hash kept turns away a probe of another string without reading any text, and lets a move
+    // or a growth place the entry without reading it either: in a large pool each such read is a
+    // wait on memory.
     struct Entry {
         HierElement* element;  // null in a free slot
         // The element's block node string where its full string holds it, else empty: kept here
         // rather than read through the element, so that a probe compares without waiting for it.
         const char* blockNodeData;
-        std::uint16_t blockNodeSize;
-        std::uint16_t tag;     // the hash's top bits
+        std::size_t hash;      // of the full string
         std::uint32_t layout;  // its slot in layouts_
+        std::uint16_t blockNodeSize;
     };
     static constexpr std::uint32_t kNone = UINT32_MAX;
-
-    static std::uint16_t tagOf(std::size_t hash) {
-        return static_cast<std::uint16_t>(static_cast<std::uint64_t>(hash) >> 48);
-    }
+    // An entry's place, with the low half of its element's address hash: where the slot's probe
+    // starts, and a test that turns away another element without reading its entry.
+    struct IdSlot {
+        std::uint32_t place;  // kNone in a free slot
+        std::uint32_t addressHash;
+    };
+    static const IdSlot kFreeIdSlot;
     StringPieces piecesOf(const Entry& e) const {
         const Layout& l = layouts_[e.layout].layout;
         return {l.head, std::string_view(e.blockNodeData, e.blockNodeSize), l.tail};
@@ -112,8 +115,8 @@ private:
     // the hash of their full strings, and their places in it by the element's address, which lets
     // an element that is being destroyed, and can no longer give its full string, leave the pool.
     std::unique_ptr<Entry[]> entries_;
-    std::unique_ptr<std::uint32_t[]> byElement_;  // kNone in a free slot
-    std::size_t mask_ = 0;                        // the tables' size less one
+    std::unique_ptr<IdSlot[]> byElement_;
+    std::size_t mask_ = 0;  // the tables' size less one
     std::size_t size_ = 0;
 };
 
