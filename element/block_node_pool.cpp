@@ -145,8 +145,12 @@ bool BlockNodePool::containsBlockNodeStr(const std::string& str) const {
 }
 
 std::shared_ptr<BlockNode> BlockNodePool::findBlockNodeByVQObj(const VQSVQZObjectBase* obj) const {
-    std::vector<std::shared_ptr<BlockNode>> found = findAllByVQObj(obj);
-    return found.empty() ? nullptr : std::move(found.front());
+    std::shared_ptr<BlockNode> found;
+    forEachNodeOfObj(obj, [&found](std::shared_ptr<BlockNode>&& node) {
+        found = std::move(node);
+        return false;
+    });
+    return found;
 }
 
 std::shared_ptr<BlockNode> BlockNodePool::findByNodeStr(const std::string& str) const {
@@ -157,18 +161,29 @@ std::shared_ptr<BlockNode> BlockNodePool::findByNodeStr(const std::string& str) 
 
 std::vector<std::shared_ptr<BlockNode>> BlockNodePool::findAllByVQObj(const VQSVQZObjectBase* obj) const {
     std::vector<std::shared_ptr<BlockNode>> out;
+    forEachNodeOfObj(obj, [&out](std::shared_ptr<BlockNode>&& node) {
+        out.push_back(std::move(node));
+        return true;
+    });
+    return out;
+}
+
+template <class F>
+void BlockNodePool::forEachNodeOfObj(const VQSVQZObjectBase* obj, F&& take) const {
     if (!obj) {
         // Nodes without an object are not filed by it: every pooled node is asked.
         for (std::size_t i = 0; i <= byStr_.mask; ++i)
             if (const BlockNode* node = byStr_.slots[i].node; node && !node->vqObj)
-                if (auto live = node->weakPtrCache.lock()) out.push_back(std::move(live));
-        return out;
+                if (auto live = node->weakPtrCache.lock())
+                    if (!take(std::move(live))) return;
+        return;
     }
     for (std::size_t at = objHash(obj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
         const ObjSlot& s = byObj_.slots[at];
-        if (!s.node) return out;
+        if (!s.node) return;
         if (s.obj == obj)
-            if (auto live = s.node->weakPtrCache.lock()) out.push_back(std::move(live));
+            if (auto live = s.node->weakPtrCache.lock())
+                if (!take(std::move(live))) return;
     }
 }
 

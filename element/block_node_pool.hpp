@@ -79,6 +79,10 @@ private:
     void unfileByObj(std::size_t at);
     // The first live node filed under the string; dying says whether a dying one was met.
     BlockNode* liveNodeOf(const std::string& blockNodeStr, std::size_t hash, bool& dying) const;
+    // Hands take every live node of the object, the nodes without one for a null object, until
+    // take answers false.
+    template <class F>
+    void forEachNodeOfObj(const VQSVQZObjectBase* obj, F&& take) const;
     // Both tables with room for one node more, so that filing a node never fails half-way.
     void reserveOneMore();
 
