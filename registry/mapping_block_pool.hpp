@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include "registry/record_pool.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
@@ -14,12 +13,7 @@ namespace zqk::blkmap {
 
 struct MappingBlockPoolTraits : RecordPoolTags<MappingBlock> {
     static constexpr VQBlock* MappingBlock::*block = &MappingBlock::mapVQBlk;
-    using Container = RecordContainer<MappingBlock, block>;
-    // What the record is filed under. Elements never change their string, so the element's
-    // identity stands for its string.
-    static auto keysOf(const MappingBlock& r) {
-        return std::make_tuple(r.mapVQBlk, r.mdlName.rep(), r.rootGraph, r.hierElement.get());
-    }
+    using Keys = RecordKeys<MappingBlock, block>;
 };
 
 extern template class RecordPool<MappingBlock, MappingBlockPoolTraits>;

@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_set>
 
 #include "registry/record_pool.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
@@ -16,18 +16,7 @@ struct MappingContextPoolTraits : RecordPoolTags<MappingContext> {
     struct ByCtxMdlName {};
 
     static constexpr VQBlock* MappingContext::*block = &MappingContext::ctxVQBlk;
-    using Container = RecordContainer<
-        MappingContext, block,
-        boost::multi_index::hashed_non_unique<
-            boost::multi_index::tag<ByCtxMdlName>,
-            boost::multi_index::member<MappingContext, vqsvString, &MappingContext::ctxMdlName>,
-            boost::hash<vqsvString>>>;
-    // What the record is filed under. Elements never change their string, so the element's
-    // identity stands for its string.
-    static auto keysOf(const MappingContext& r) {
-        return std::make_tuple(r.ctxVQBlk, r.mdlName.rep(), r.rootGraph, r.ctxMdlName.rep(),
-                               r.hierElement.get());
-    }
+    using Keys = RecordKeys<MappingContext, block, IdentityKey<ByCtxMdlName, &MappingContext::ctxMdlName>>;
 };
 
 extern template class RecordPool<MappingContext, MappingContextPoolTraits>;

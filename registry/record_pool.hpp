@@ -1,30 +1,30 @@
-// The body both registry record pools share: a pool owns shared records in a
-// multi-index container, finds them by block, model name, root graph and
-// element string (and by whatever other keys a record type adds), and changes
-// and drops them without leaving a record filed under stale keys.
+// The body both registry record pools share: a pool owns shared records in one
+// dense array, finds them by block, model name, root graph and element string
+// (and by whatever other keys a record type adds), and changes and drops them
+// without leaving a record filed under stale keys. Every index is a
+// RecordIndex, so no operation walks the records that share a key.
 //
 // A record type brings traits that derive from RecordPoolTags<RecordT> and give:
-//   Container               RecordContainer<RecordT, block member, extra indices...>
-//   block                   the record's member that holds its block
-//   keysOf(const RecordT&)  every key the record is filed under, comparable with ==
+//   Keys    RecordKeys<RecordT, block member, extra IdentityKey indices...>
+//   block   the record's member that holds its block
+// and the record has the pool's own members filedElementStrHash and poolSlot.
 #pragma once
 
-#include <boost/functional/hash.hpp>
-#include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/mem_fun.hpp>
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/tag.hpp>
-#include <boost/multi_index_container.hpp>
+#include <array>
+#include <boost/iterator/transform_iterator.hpp>
 #include <boost/range/iterator_range.hpp>
 #include <cstddef>
-#include <iterator>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "element/string_pieces.hpp"
+#include "registry/record_index.hpp"
 #include "vq/string.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 
@@ -44,63 +44,35 @@ struct RecordPoolTags {
     struct ByHierElementStr {};
 };
 
-// A record's element string as the index by element string files it: the string's hash, worked
-// out once when the pool files the record, and the element that gives the string when two hashes
-// meet. Built for every hash and every comparison, the string cost an allocation each.
-struct FiledElementStr {
-    std::size_t hash;
-    const HierElement* element;
-};
-// A look-up of that index by a string.
-struct ElementStrProbe {
-    const std::string& str;
-    std::size_t hash;
-};
+// What a key compared by identity is filed under: a host object's address, or the one
+// representation an interned host string has.
+inline const void* keyIdentity(const void* object) { return object; }
+inline const void* keyIdentity(const vqsvString& s) { return s.rep(); }
 
-template <class RecordT>
-struct FiledElementStrOf {
-    using result_type = FiledElementStr;
-    FiledElementStr operator()(const RecordT& r) const {
-        return {r.filedElementStrHash, r.hierElement.get()};
+// An index by a member whose identity is the key.
+template <class Tag, auto Member>
+struct IdentityKey {
+    using tag = Tag;
+    template <class RecordT>
+    static const void* of(const RecordT& r) {
+        return keyIdentity(r.*Member);
     }
-    FiledElementStr operator()(const std::shared_ptr<RecordT>& r) const { return (*this)(*r); }
 };
 
-struct FiledElementStrHash {
-    std::size_t operator()(const FiledElementStr& k) const { return k.hash; }
-    std::size_t operator()(const ElementStrProbe& p) const { return p.hash; }
-};
-
-struct SameElementStr {
-    bool operator()(const FiledElementStr& a, const FiledElementStr& b) const {
-        return a.hash == b.hash &&
-               (a.element == b.element || a.element->getHierElementStr() == b.element->getHierElementStr());
-    }
-    bool operator()(const ElementStrProbe& p, const FiledElementStr& k) const {
-        return p.hash == k.hash && k.element->getHierElementStr() == p.str;
-    }
-    bool operator()(const FiledElementStr& k, const ElementStrProbe& p) const { return (*this)(p, k); }
-};
-
-// By block, model name and root graph, then the Extra indices, then by element string. The first
-// index (by block) gives the order of a walk over the records.
+// By block, model name and root graph, then the Extra indices; the index by element string
+// follows them all.
 template <class RecordT, VQBlock* RecordT::*Block, class... Extra>
-using RecordContainer = boost::multi_index_container<
-    std::shared_ptr<RecordT>,
-    boost::multi_index::indexed_by<
-        boost::multi_index::hashed_non_unique<
-            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByBlock>,
-            boost::multi_index::member<RecordT, VQBlock*, Block>>,
-        boost::multi_index::hashed_non_unique<
-            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByMdlName>,
-            boost::multi_index::member<RecordT, vqsvString, &RecordT::mdlName>, boost::hash<vqsvString>>,
-        boost::multi_index::hashed_non_unique<
-            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByRootGraph>,
-            boost::multi_index::member<RecordT, vqGraph*, &RecordT::rootGraph>>,
-        Extra...,
-        boost::multi_index::hashed_non_unique<
-            boost::multi_index::tag<typename RecordPoolTags<RecordT>::ByHierElementStr>,
-            FiledElementStrOf<RecordT>, FiledElementStrHash, SameElementStr>>>;
+using RecordKeys =
+    std::tuple<IdentityKey<typename RecordPoolTags<RecordT>::ByBlock, Block>,
+               IdentityKey<typename RecordPoolTags<RecordT>::ByMdlName, &RecordT::mdlName>,
+               IdentityKey<typename RecordPoolTags<RecordT>::ByRootGraph, &RecordT::rootGraph>, Extra...>;
+
+// The records of one index's group: a walk over the places it holds, each read in the pool's array.
+template <class RecordT>
+struct RecordAt {
+    const std::shared_ptr<RecordT>* records = nullptr;
+    const std::shared_ptr<RecordT>& operator()(RecordIndex::Member m) const { return records[m]; }
+};
 
 template <class RecordT, class Traits>
 class RecordPool {
@@ -111,29 +83,30 @@ public:
     using ByHierElementStr = typename Traits::ByHierElementStr;
 
     using Record = std::shared_ptr<RecordT>;
-    using Container = typename Traits::Container;
+    // The records filed under one key; valid until the pool next changes.
     template <class Tag>
-    using Range = boost::iterator_range<typename Container::template index<Tag>::type::const_iterator>;
+    using Range =
+        boost::iterator_range<boost::transform_iterator<RecordAt<RecordT>, const RecordIndex::Member*>>;
+    // Every record; valid until the pool next changes.
+    using Records = boost::iterator_range<typename std::vector<Record>::const_iterator>;
 
     RecordPool() = default;
     RecordPool(const RecordPool&) = delete;
     RecordPool& operator=(const RecordPool&) = delete;
 
-    Range<ByBlock> byBlock(const VQBlock* block) const { return range<ByBlock>(const_cast<VQBlock*>(block)); }
+    Range<ByBlock> byBlock(const VQBlock* block) const { return range<ByBlock>(block); }
     Range<ByMdlName> byMdlName(const vqsvString& mdlName) const { return range<ByMdlName>(mdlName); }
-    Range<ByRootGraph> byRootGraph(const vqGraph* rootGraph) const {
-        return range<ByRootGraph>(const_cast<vqGraph*>(rootGraph));
-    }
+    Range<ByRootGraph> byRootGraph(const vqGraph* rootGraph) const { return range<ByRootGraph>(rootGraph); }
     Range<ByHierElementStr> byHierElementStr(const std::string& hierElementStr) const {
-        auto found = records_.template get<ByHierElementStr>().equal_range(
-            ElementStrProbe{hierElementStr, hashString(hierElementStr)}, FiledElementStrHash(),
-            SameElementStr());
-        return {found.first, found.second};
+        const RecordIndex& index = indices_[kElementStrIndex];
+        const std::uint32_t group = index.find(hashString(hierElementStr), [&](const void*, std::uint32_t g) {
+            return records_[index.first(g)]->getHierElementStr() == hierElementStr;
+        });
+        return groupRange(index, group);
     }
 
-    // Applies change to the record and files it again under its new keys. A record that is not
-    // pooled is changed all the same; answers whether it was pooled. A change that leaves every key
-    // as it was (a flag) costs no re-filing, which would walk every record sharing a key.
+    // Applies change to the record and files it again under the keys that changed. A record that
+    // is not pooled is changed all the same; answers whether it was pooled.
     template <class F>
     bool modify(RecordT* record, F&& change);
 
@@ -142,8 +115,8 @@ public:
     bool erase(const RecordT* record);
     void clear();
 
-    // All records, in the order of the first index (hash order).
-    const Container& records() const { return records_; }
+    // All records, in no particular order.
+    Records records() const { return {records_.begin(), records_.end()}; }
     std::size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
 
@@ -152,20 +125,19 @@ protected:
 
     template <class Tag, class Key>
     Range<Tag> range(const Key& key) const {
-        auto found = records_.template get<Tag>().equal_range(key);
-        return {found.first, found.second};
+        constexpr std::size_t k = indexOf<Tag>();
+        static_assert(k < kIdentityIndices, "not an index of this pool");
+        const void* id = keyIdentity(key);
+        const RecordIndex& index = indices_[k];
+        return groupRange(index, index.find(identityHash(id),
+                                            [id](const void* filed, std::uint32_t) { return filed == id; }));
     }
-    // The first record whose block is the block; empty when none.
+    // The first record of the block's records; empty when none.
     Record findByBlock(const VQBlock* block) const {
-        auto& byBlock = records_.template get<ByBlock>();
-        auto it = byBlock.find(const_cast<VQBlock*>(block));
-        return it == byBlock.end() ? Record() : *it;
+        auto found = byBlock(block);
+        return found.empty() ? Record() : *found.begin();
     }
-    void insert(const Record& record) {
-        noteElementStr(*record);
-        records_.insert(record);
-        noteTouched(record.get());
-    }
+    void insert(const Record& record);
     // From now on every record filed or changed through the pool is put into touched, and every
     // record that leaves the pool is taken out of it, so touched only ever names pooled records.
     void watchTouched(std::unordered_set<RecordT*>* touched) { touched_ = touched; }
@@ -185,109 +157,190 @@ protected:
     void modifyEach(F&& change);
 
 private:
-    static void noteElementStr(RecordT& record) {
-        record.filedElementStrHash = hashString(record.getHierElementStr());
+    using Keys = typename Traits::Keys;
+    static constexpr std::size_t kIdentityIndices = std::tuple_size<Keys>::value;
+    static constexpr std::size_t kElementStrIndex = kIdentityIndices;
+    static constexpr std::size_t kIndices = kIdentityIndices + 1;
+    static constexpr std::size_t npos = RecordIndex::npos;
+    // What each index files the record under, the element string standing for itself: elements
+    // never change their string.
+    using KeySet = std::array<const void*, kIndices>;
+    using Filings = std::array<RecordIndex::Filing, kIndices>;
+
+    template <class Tag>
+    static constexpr std::size_t indexOf() {
+        return indexOf<Tag>(std::make_index_sequence<kIdentityIndices>());
     }
-    typename Container::iterator locate(const RecordT* record);
-    void refile(typename Container::iterator it);
+    template <class Tag, std::size_t... I>
+    static constexpr std::size_t indexOf(std::index_sequence<I...>) {
+        if constexpr (std::is_same_v<Tag, ByHierElementStr>) {
+            return kElementStrIndex;
+        } else {
+            constexpr bool hits[] = {std::is_same_v<Tag, typename std::tuple_element_t<I, Keys>::tag>...};
+            for (std::size_t i = 0; i < kIdentityIndices; ++i)
+                if (hits[i]) return i;
+            return npos;
+        }
+    }
+
+    // Pointers differ mostly in their middle bits; the slot is taken from the low ones.
+    static std::size_t identityHash(const void* key) {
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h);
+    }
+
+    Range<ByBlock> groupRange(const RecordIndex& index, std::uint32_t group) const {
+        using It = typename Range<ByBlock>::iterator;
+        const RecordAt<RecordT> at{records_.data()};
+        if (group == npos) return Range<ByBlock>(It(nullptr, at), It(nullptr, at));
+        return Range<ByBlock>(It(index.begin(group), at), It(index.end(group), at));
+    }
+
+    template <std::size_t... I>
+    static KeySet keysOf(const RecordT& record, std::index_sequence<I...>) {
+        return {std::tuple_element_t<I, Keys>::of(record)..., record.hierElement.get()};
+    }
+    static KeySet keysOf(const RecordT& record) {
+        return keysOf(record, std::make_index_sequence<kIdentityIndices>());
+    }
+
+    // The record's place, or npos when this pool does not hold it.
+    std::size_t locate(const RecordT* record) const {
+        if (!record) return npos;
+        const std::size_t slot = record->poolSlot;
+        return slot < records_.size() && records_[slot].get() == record ? slot : npos;
+    }
+    // Files the record at the place under its key in index k, and takes it out again.
+    void file(std::size_t k, std::size_t slot, const void* key);
+    void unfile(std::size_t k, std::size_t slot);
+    // Takes the unfiled place out of the array; the last record takes it.
+    void dropPlace(std::size_t slot);
     void noteTouched(RecordT* record) {
         if (touched_) touched_->insert(record);
     }
-    template <class Tag, class Key>
-    typename Container::iterator locateAmong(const Key& key, const RecordT* record);
-    // Applies change; whether a key changed.
-    template <class F>
-    static bool changeKeys(RecordT& record, F& change);
 
-    Container records_;
+    std::vector<Record> records_;
+    std::vector<Filings> filings_;  // of the record at the same place
+    std::array<RecordIndex, kIndices> indices_;
     std::unordered_set<RecordT*>* touched_ = nullptr;
 };
 
 template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::insert(const Record& record) {
+    const std::size_t slot = records_.size();
+    filings_.emplace_back();
+    records_.push_back(record);
+    record->poolSlot = slot;
+    // The hash is noted once: the element's string never changes, so the record is found and
+    // taken out by it until its element does.
+    record->filedElementStrHash = hashString(record->getHierElementStr());
+    const KeySet keys = keysOf(*record);
+    for (std::size_t k = 0; k < kIndices; ++k) file(k, slot, keys[k]);
+    noteTouched(record.get());
+}
+
+template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::file(std::size_t k, std::size_t slot, const void* key) {
+    RecordIndex& index = indices_[k];
+    const auto member = static_cast<RecordIndex::Member>(slot);
+    if (k != kElementStrIndex) {
+        filings_[slot][k] = index.add(identityHash(key), key, member,
+                                      [key](const void* filed, std::uint32_t) { return filed == key; });
+        return;
+    }
+    // Element strings meet only when their hashes do, and then by the element's identity first.
+    const RecordT& record = *records_[slot];
+    filings_[slot][k] =
+        index.add(record.filedElementStrHash, nullptr, member, [&](const void*, std::uint32_t g) {
+            const RecordT& other = *records_[index.first(g)];
+            return other.hierElement == record.hierElement ||
+                   other.getHierElementStr() == record.getHierElementStr();
+        });
+}
+
+template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::unfile(std::size_t k, std::size_t slot) {
+    const RecordIndex::Member moved = indices_[k].remove(filings_[slot][k]);
+    if (moved != npos) filings_[moved][k].pos = filings_[slot][k].pos;
+}
+
+template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::dropPlace(std::size_t slot) {
+    const std::size_t last = records_.size() - 1;
+    if (slot != last) {
+        records_[slot] = std::move(records_[last]);
+        filings_[slot] = filings_[last];
+        records_[slot]->poolSlot = slot;
+        for (std::size_t k = 0; k < kIndices; ++k)
+            indices_[k].renumber(filings_[slot][k], static_cast<RecordIndex::Member>(slot));
+    }
+    records_.pop_back();
+    filings_.pop_back();
+}
+
+template <class RecordT, class Traits>
 template <class F>
 bool RecordPool<RecordT, Traits>::modify(RecordT* record, F&& change) {
-    auto it = locate(record);
-    if (it == records_.end()) {
+    if (locate(record) == npos) {
         change(*record);
         return false;
     }
-    if (changeKeys(*record, change)) refile(it);
+    // Held through the comparison: were the old element to die in the change, a new one could be
+    // made at its address and pass for it.
+    const std::shared_ptr<const HierElement> held = record->hierElement;
+    const KeySet before = keysOf(*record);
+    change(*record);
+    // Found again: the change may have changed the pool.
+    const std::size_t slot = locate(record);
+    if (slot == npos) return true;
+    const KeySet after = keysOf(*record);
+    // A change that leaves a key as it was (a flag) leaves the record where it is in that index.
+    for (std::size_t k = 0; k < kIndices; ++k) {
+        if (after[k] == before[k]) continue;
+        unfile(k, slot);
+        if (k == kElementStrIndex) record->filedElementStrHash = hashString(record->getHierElementStr());
+        file(k, slot, after[k]);
+    }
     noteTouched(record);
     return true;
 }
 
 template <class RecordT, class Traits>
-void RecordPool<RecordT, Traits>::refile(typename Container::iterator it) {
-    // Taken out and put back rather than re-filed in place: the container's own re-filing walks
-    // every record that shares a key with this one, in every index, even where the key did not
-    // change, and all unbound records of one model share their model name and their null block.
-    // The indices unlink a node by position, not by key, so taking it out after the change is sound.
-    Record keep = *it;
-    records_.erase(it);
-    noteElementStr(*keep);
-    records_.insert(std::move(keep));
-}
-
-template <class RecordT, class Traits>
-template <class F>
-bool RecordPool<RecordT, Traits>::changeKeys(RecordT& record, F& change) {
-    // Held through the comparison: were the old element to die in the change, a new one could be
-    // made at its address and pass for it.
-    const std::shared_ptr<const HierElement> held = record.hierElement;
-    const auto before = Traits::keysOf(record);
-    change(record);
-    return !(Traits::keysOf(record) == before);
-}
-
-template <class RecordT, class Traits>
 template <class F>
 void RecordPool<RecordT, Traits>::modifyEach(F&& change) {
-    // Taken from the pool before the walk: a re-filed record may move anywhere in the order. Each
-    // one is re-filed right after its own change, while every other one is still filed where its
-    // keys say, so each is found where it is filed.
-    std::vector<Record> all(records_.begin(), records_.end());
+    // Taken from the pool before the walk: a change may move records within the array. Each one
+    // is re-filed right after its own change.
+    const std::vector<Record> all(records_.begin(), records_.end());
     for (const Record& record : all) modify(record.get(), change);
 }
 
 template <class RecordT, class Traits>
-typename RecordPool<RecordT, Traits>::Container::iterator RecordPool<RecordT, Traits>::locate(
-    const RecordT* record) {
-    if (!record) return records_.end();
-    // Found among the records of its block, which are few. Records bound to no block (every row of
-    // a table whose model is not loaded) are many, so those are found among the records of their
-    // element instead.
-    if (VQBlock* block = record->*Traits::block) return locateAmong<ByBlock>(block, record);
-    // Filed under the hash the pool noted: a record is located before its keys change.
-    return locateAmong<ByHierElementStr>(FiledElementStrOf<RecordT>()(*record), record);
-}
-
-template <class RecordT, class Traits>
-template <class Tag, class Key>
-typename RecordPool<RecordT, Traits>::Container::iterator RecordPool<RecordT, Traits>::locateAmong(
-    const Key& key, const RecordT* record) {
-    auto found = records_.template get<Tag>().equal_range(key);
-    for (auto it = found.first; it != found.second; ++it)
-        if (it->get() == record) return records_.template project<0>(it);
-    return records_.end();
-}
-
-template <class RecordT, class Traits>
 bool RecordPool<RecordT, Traits>::erase(const RecordT* record) {
-    auto it = locate(record);
-    if (it == records_.end()) return false;
+    const std::size_t slot = locate(record);
+    if (slot == npos) return false;
     // Held past the erase, so the record dies (and erases its entries) with the pool consistent.
-    Record keep = *it;
-    records_.erase(it);
+    Record keep = std::move(records_[slot]);
+    for (std::size_t k = 0; k < kIndices; ++k) unfile(k, slot);
+    dropPlace(slot);
+    keep->poolSlot = npos;
     if (touched_) touched_->erase(keep.get());
     return true;
 }
 
 template <class RecordT, class Traits>
 void RecordPool<RecordT, Traits>::clear() {
-    // Swapped out first: the records die with the pool already empty.
-    Container dropped;
+    // Moved out first: the records die with the pool already empty.
+    std::vector<Record> dropped;
     dropped.swap(records_);
+    filings_.clear();
+    for (RecordIndex& index : indices_) index.clear();
     if (touched_) touched_->clear();
+    for (const Record& r : dropped) r->poolSlot = npos;
 }
 
 }  // namespace zqk::blkmap

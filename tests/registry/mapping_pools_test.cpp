@@ -44,11 +44,8 @@ TEST_F(MappingPoolsTest, BlockRecordsAreFoundByEveryKey) {
               (std::set<const void*>{a.get(), a2.get(), b.get()}));
     EXPECT_EQ(recordsIn(pool.byRootGraph(other.getRootGraph())), (std::set<const void*>{c.get()}));
     EXPECT_EQ(recordsIn(pool.byHierElementStr(b->getHierElementStr())), (std::set<const void*>{b.get()}));
-    // Of two records of one block, the one met first in the pool's order.
-    const MappingBlock* firstOfP1 = nullptr;
-    for (const auto& r : pool.records())
-        if (!firstOfP1 && r->mapVQBlk == &p1) firstOfP1 = r.get();
-    EXPECT_EQ(pool.findMappingBlockByBlock(&p1).get(), firstOfP1);
+    // Of two records of one block, the one met first among the block's records.
+    EXPECT_EQ(pool.findMappingBlockByBlock(&p1), *pool.byBlock(&p1).begin());
     EXPECT_EQ(pool.findMappingBlockByBlock(nullptr), nullptr);
     EXPECT_TRUE(pool.byMdlName(vqsvString(u"none")).empty());
 }

@@ -57,6 +57,8 @@ public:
     std::weak_ptr<MappingContext> weakPtrCache;  // set by whoever makes the shared record
     // The hash of the element string the pool filed the record under; the pool's own.
     std::size_t filedElementStrHash = 0;
+    // Where the pool holds the record; the pool's own.
+    std::size_t poolSlot = static_cast<std::size_t>(-1);
 
 private:
     void readContextMdlNameOrDropTag();
