@@ -4,8 +4,9 @@
 // Many records may share a key (every unbound record of a model shares its model name and its
 // null block), so nothing here walks a group: a record is filed at the end of its group and taken
 // out of it by the position it was given, the group's last member taking that position. Each slot
-// of the table keeps its key's full hash and, for a key compared by identity, the key itself, so
-// a probe reads no record unless two full hashes meet.
+// of the table keeps the low half of its key's hash (all a table of fewer than 2^32 slots places
+// by) and, for a key compared by identity, the key itself, so a probe reads no record unless two
+// such halves meet. Sixteen bytes a slot keep a table of many keys small in the caches.
 #pragma once
 
 #include <cstddef>
@@ -40,10 +41,11 @@ public:
     template <class Same>
     std::uint32_t find(std::size_t hash, Same&& same) const {
         if (slots_.empty()) return npos;
-        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+        const std::uint32_t tag = tagOf(hash);
+        for (std::size_t i = tag & mask();; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
             if (s.group == npos) return npos;
-            if (s.hash == hash && same(s.key, s.group)) return s.group;
+            if (s.tag == tag && same(s.key, s.group)) return s.group;
         }
     }
 
@@ -82,10 +84,11 @@ public:
 
 private:
     struct Slot {
-        std::size_t hash;
-        const void* key;
+        std::uint32_t tag;    // the hash's low half
         std::uint32_t group;  // npos: an empty slot
+        const void* key;
     };
+    static std::uint32_t tagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash); }
 
     // A group's members; the first ones inline, since most keys (a block, an element string) name
     // one record. Plain data, so the array of groups moves them as bytes.
@@ -142,9 +145,10 @@ private:
             group = static_cast<std::uint32_t>(groups_.size());
             groups_.push_back(Group{0, Group::kInline, 0, {}});
         }
-        std::size_t i = hash & mask();
+        const std::uint32_t tag = tagOf(hash);
+        std::size_t i = tag & mask();
         while (slots_[i].group != npos) i = (i + 1) & mask();
-        slots_[i] = Slot{hash, key, group};
+        slots_[i] = Slot{tag, group, key};
         groups_[group].slot = static_cast<std::uint32_t>(i);
         ++used_;
         return group;
@@ -158,7 +162,7 @@ private:
         // probe needs markers of deleted slots.
         std::size_t hole = g.slot;
         for (std::size_t j = (hole + 1) & mask(); slots_[j].group != npos; j = (j + 1) & mask()) {
-            const std::size_t home = slots_[j].hash & mask();
+            const std::size_t home = slots_[j].tag & mask();
             const bool staysPut = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
             if (staysPut) continue;
             slots_[hole] = slots_[j];
@@ -170,11 +174,11 @@ private:
     }
 
     void rehash(std::size_t count) {
-        std::vector<Slot> old(count, Slot{0, nullptr, npos});
+        std::vector<Slot> old(count, Slot{0, npos, nullptr});
         old.swap(slots_);
         for (const Slot& s : old) {
             if (s.group == npos) continue;
-            std::size_t i = s.hash & mask();
+            std::size_t i = s.tag & mask();
             while (slots_[i].group != npos) i = (i + 1) & mask();
             slots_[i] = s;
             groups_[s.group].slot = static_cast<std::uint32_t>(i);
