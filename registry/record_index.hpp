@@ -58,7 +58,8 @@ public:
     }
 
     // Takes the member filed there out of its group, the group's last member taking its position;
-    // answers that member (npos when the taken one was the last). A group left empty goes.
+    // answers that member (npos when the taken one was the last). A group left empty goes. Never
+    // throws; add either files the member or, out of memory, throws having changed nothing.
     Member remove(Filing f) {
         Group& g = groups_[f.group];
         const Member moved = g.removeAt(f.pos);
@@ -143,6 +144,8 @@ private:
             freeGroups_.pop_back();
         } else {
             group = static_cast<std::uint32_t>(groups_.size());
+            // Room for every group to be freed, so taking a member out never allocates.
+            freeGroups_.reserve(groups_.size() + 1);
             groups_.push_back(Group{0, Group::kInline, 0, {}});
         }
         const std::uint32_t tag = tagOf(hash);

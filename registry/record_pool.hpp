@@ -220,6 +220,8 @@ private:
     void unfile(std::size_t k, std::size_t slot);
     // Takes the unfiled place out of the array; the last record takes it.
     void dropPlace(std::size_t slot);
+    // Takes the record out of every index but the one it is already out of, and out of the pool.
+    void dropUnfiledAt(std::size_t slot, std::size_t unfiled);
     void noteTouched(RecordT* record) {
         if (touched_) touched_->insert(record);
     }
@@ -232,15 +234,26 @@ private:
 
 template <class RecordT, class Traits>
 void RecordPool<RecordT, Traits>::insert(const Record& record) {
-    const std::size_t slot = records_.size();
-    filings_.emplace_back();
-    records_.push_back(record);
-    record->poolSlot = slot;
     // The hash is noted once: the element's string never changes, so the record is found and
     // taken out by it until its element does.
-    record->filedElementStrHash = hashString(record->getHierElementStr());
+    const std::size_t hash = hashString(record->getHierElementStr());
     const KeySet keys = keysOf(*record);
-    for (std::size_t k = 0; k < kIndices; ++k) file(k, slot, keys[k]);
+    const std::size_t slot = records_.size();
+    records_.push_back(record);
+    std::size_t k = 0;
+    try {
+        filings_.emplace_back();
+        record->poolSlot = slot;
+        record->filedElementStrHash = hash;
+        for (; k < kIndices; ++k) file(k, slot, keys[k]);
+    } catch (...) {
+        // Out of memory: the record is left out of the pool, as it was.
+        while (k > 0) unfile(--k, slot);
+        if (filings_.size() > slot) filings_.pop_back();
+        records_.pop_back();
+        record->poolSlot = npos;
+        throw;
+    }
     noteTouched(record.get());
 }
 
@@ -302,12 +315,29 @@ bool RecordPool<RecordT, Traits>::modify(RecordT* record, F&& change) {
     // A change that leaves a key as it was (a flag) leaves the record where it is in that index.
     for (std::size_t k = 0; k < kIndices; ++k) {
         if (after[k] == before[k]) continue;
+        const std::size_t hash = k == kElementStrIndex ? hashString(record->getHierElementStr()) : 0;
         unfile(k, slot);
-        if (k == kElementStrIndex) record->filedElementStrHash = hashString(record->getHierElementStr());
-        file(k, slot, after[k]);
+        if (k == kElementStrIndex) record->filedElementStrHash = hash;
+        try {
+            file(k, slot, after[k]);
+        } catch (...) {
+            // Out of memory: the record leaves the pool rather than stay filed under stale keys.
+            dropUnfiledAt(slot, k);
+            throw;
+        }
     }
     noteTouched(record);
     return true;
+}
+
+template <class RecordT, class Traits>
+void RecordPool<RecordT, Traits>::dropUnfiledAt(std::size_t slot, std::size_t unfiled) {
+    Record keep = std::move(records_[slot]);
+    for (std::size_t k = 0; k < kIndices; ++k)
+        if (k != unfiled) unfile(k, slot);
+    dropPlace(slot);
+    keep->poolSlot = npos;
+    if (touched_) touched_->erase(keep.get());
 }
 
 template <class RecordT, class Traits>
