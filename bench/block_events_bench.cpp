@@ -105,6 +105,35 @@ void BM_BulkAddBlocks(benchmark::State& state) {
     reportPerBlock(state, n);
 }
 
+// What the host itself does in a bulk add, timed alone on the same model: the walk of its blocks,
+// each block's full QID (asked once per block, and twice more per mapping block: binding and its
+// record), and the look-up of each mapping block by its QID (as its node is made). The registry's
+// own cost per block is the bulk add's less this.
+void BM_HostCallsOfBulkAdd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool cold = state.range(2) != 0;
+    LoadedModel m(n, 1);
+    for (auto _ : state) {
+        int i = 0;
+        // The walk meets the blocks in the order they were placed: every tenth is a port.
+        for (VQBlock* b : vqgg::blocksOf(m.model->getRootGraph(), vqgg::IterationStyle::Direct)) {
+            std::string q = sharedutils::getBlockFullQID(b);
+            benchmark::DoNotOptimize(q);
+            if (i++ % 10 == 0) {
+                benchmark::DoNotOptimize(sharedutils::getBlockFullQID(b));
+                benchmark::DoNotOptimize(sharedutils::getBlockFullQID(b));
+                benchmark::DoNotOptimize(sharedutils::getBlockFromFullQID(q));
+            }
+        }
+        if (cold) {
+            state.PauseTiming();
+            flushCaches();
+            state.ResumeTiming();
+        }
+    }
+    reportPerBlock(state, n);
+}
+
 // Every block of the loaded model destroyed, contents first; each run starts from the model
 // added again (its records bound anew).
 void BM_DestroyBlocks(benchmark::State& state) {
@@ -133,6 +162,10 @@ void blockEventSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BulkAddBlocks)->Apply(blockEventSizes);
+BENCHMARK(BM_HostCallsOfBulkAdd)
+    ->ArgNames({"n", "c", "cold"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DestroyBlocks)->Apply(blockEventSizes);
 
 // n stored, unbound records of one model, and the model's n ports loading: each port binds the
