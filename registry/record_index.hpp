@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "element/linear_probing.hpp"
+
 namespace zqk::blkmap {
 
 class RecordIndex {
@@ -137,7 +139,7 @@ private:
 
     std::uint32_t addGroup(std::size_t hash, const void* key) {
         // Kept under three quarters full, so a probe of an absent key ends soon.
-        if ((used_ + 1) * 4 > slots_.size() * 3) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        if (probedTableFull(used_, slots_.size())) rehash(slots_.empty() ? 16 : slots_.size() * 2);
         std::uint32_t group;
         if (!freeGroups_.empty()) {
             group = freeGroups_.back();
@@ -161,18 +163,12 @@ private:
         Group& g = groups_[group];
         g.release();
         freeGroups_.push_back(group);
-        // Backward-shift deletion: every slot after the hole that could sit in it moves up, so no
-        // probe needs markers of deleted slots.
-        std::size_t hole = g.slot;
-        for (std::size_t j = (hole + 1) & mask(); slots_[j].group != npos; j = (j + 1) & mask()) {
-            const std::size_t home = slots_[j].tag & mask();
-            const bool staysPut = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-            if (staysPut) continue;
-            slots_[hole] = slots_[j];
-            groups_[slots_[hole].group].slot = static_cast<std::uint32_t>(hole);
-            hole = j;
-        }
-        slots_[hole].group = npos;
+        vacateProbedSlot(
+            slots_.data(), mask(), g.slot, Slot{0, npos, nullptr},
+            [](const Slot& s) { return s.group == npos; }, [](const Slot& s) { return s.tag; },
+            [this](const Slot& s, std::size_t to) {
+                groups_[s.group].slot = static_cast<std::uint32_t>(to);
+            });
         --used_;
     }
 
