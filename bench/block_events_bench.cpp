@@ -107,8 +107,9 @@ void BM_BulkAddBlocks(benchmark::State& state) {
 
 // What the host itself does in a bulk add, timed alone on the same model: the walk of its blocks,
 // each block's full QID (asked once per block, and twice more per mapping block: binding and its
-// record), and the look-up of each mapping block by its QID (as its node is made). The registry's
-// own cost per block is the bulk add's less this.
+// record), and the look-up of each mapping block by its QID (as its node is made). The bulk add
+// less this is roughly the registry's own cost per block; only roughly, since alone the host's
+// calls meet the caches differently than between the registry's work.
 void BM_HostCallsOfBulkAdd(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool cold = state.range(2) != 0;
