@@ -19,20 +19,7 @@ constexpr std::size_t kNotFiled = SIZE_MAX;
 template <class Slot>
 BlockNodePool::Table<Slot>::Table(std::size_t initial) : slots(new Slot[initial]()), mask(initial - 1) {}
 
-template <class Slot>
-void BlockNodePool::Table<Slot>::clearAll() {
-    std::fill_n(slots.get(), mask + 1, Slot{});
-    size = 0;
-}
-
 BlockNodePool::BlockNodePool() : byStr_(kInitialSize), byObj_(kInitialSize) {}
-
-std::size_t BlockNodePool::objHash(const VQSVQZObjectBase* obj) {
-    // The low bits of an address repeat the allocator's alignment; a multiplication spreads them.
-    const std::uint64_t h =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj)) * 0x9e3779b97f4a7c15ULL;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-}
 
 BlockNode* BlockNodePool::liveNodeOf(const std::string& str, std::size_t hash, bool& dying) const {
     dying = false;
@@ -54,7 +41,7 @@ std::size_t BlockNodePool::strSlotOf(const BlockNode* node) const {
 }
 
 std::size_t BlockNodePool::objSlotOf(const BlockNode* node) const {
-    for (std::size_t at = objHash(node->vqObj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
+    for (std::size_t at = addressHash(node->vqObj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
         if (byObj_.slots[at].node == node) return at;
         if (!byObj_.slots[at].node) return kNotFiled;
     }
@@ -68,40 +55,32 @@ void BlockNodePool::reserveOneMore() {
         using Slot = std::remove_reference_t<decltype(table.slots[0])>;
         const std::size_t mask = size * 2 - 1;
         std::unique_ptr<Slot[]> slots(new Slot[mask + 1]());
-        for (std::size_t i = 0; i < size; ++i) {
-            const Slot& s = table.slots[i];
-            if (!s.node) continue;
-            std::size_t at = homeOf(s) & mask;
-            while (slots[at].node) at = (at + 1) & mask;
-            slots[at] = s;
-        }
+        for (std::size_t i = 0; i < size; ++i)
+            if (const Slot& s = table.slots[i]; s.node)
+                slots[freeProbedSlot(slots.get(), mask, homeOf(s), isFree<Slot>)] = s;
         table.slots = std::move(slots);
         table.mask = mask;
     };
     grow(byStr_, [](const StrSlot& s) { return s.hash; });
-    grow(byObj_, [](const ObjSlot& s) { return objHash(s.obj); });
+    grow(byObj_, [](const ObjSlot& s) { return addressHash(s.obj); });
 }
 
-void BlockNodePool::fileByStr(BlockNode* node) {
-    const std::size_t hash = hashString(node->blockNodeStr);
-    std::size_t at = hash & byStr_.mask;
-    while (byStr_.slots[at].node) at = (at + 1) & byStr_.mask;
-    byStr_.slots[at] = {hash, node};
+void BlockNodePool::fileByStr(BlockNode* node, std::size_t hash) {
+    byStr_.slots[freeProbedSlot(byStr_.slots.get(), byStr_.mask, hash, isFree<StrSlot>)] = {hash, node};
     ++byStr_.size;
 }
 
 void BlockNodePool::fileByObj(BlockNode* node) {
     if (!node->vqObj) return;
-    std::size_t at = objHash(node->vqObj) & byObj_.mask;
-    while (byObj_.slots[at].node) at = (at + 1) & byObj_.mask;
-    byObj_.slots[at] = {node->vqObj, node};
+    byObj_.slots[freeProbedSlot(byObj_.slots.get(), byObj_.mask, addressHash(node->vqObj), isFree<ObjSlot>)] =
+        {node->vqObj, node};
     ++byObj_.size;
 }
 
 void BlockNodePool::unfileByStr(std::size_t at) {
     if (at == kNotFiled) return;
     vacateProbedSlot(
-        byStr_.slots.get(), byStr_.mask, at, StrSlot{}, [](const StrSlot& s) { return !s.node; },
+        byStr_.slots.get(), byStr_.mask, at, StrSlot{}, isFree<StrSlot>,
         [](const StrSlot& s) { return s.hash; }, [](const StrSlot&, std::size_t) {});
     --byStr_.size;
 }
@@ -109,8 +88,8 @@ void BlockNodePool::unfileByStr(std::size_t at) {
 void BlockNodePool::unfileByObj(std::size_t at) {
     if (at == kNotFiled) return;
     vacateProbedSlot(
-        byObj_.slots.get(), byObj_.mask, at, ObjSlot{}, [](const ObjSlot& s) { return !s.node; },
-        [](const ObjSlot& s) { return objHash(s.obj); }, [](const ObjSlot&, std::size_t) {});
+        byObj_.slots.get(), byObj_.mask, at, ObjSlot{}, isFree<ObjSlot>,
+        [](const ObjSlot& s) { return addressHash(s.obj); }, [](const ObjSlot&, std::size_t) {});
     --byObj_.size;
 }
 
@@ -122,7 +101,7 @@ std::shared_ptr<BlockNode> BlockNodePool::getOrCreateBlockNodeInPool(const std::
     std::shared_ptr<BlockNode> node = makeBlockNodeFromStr(str);
     node->weakPtrCache = node;
     reserveOneMore();
-    fileByStr(node.get());
+    fileByStr(node.get(), hash);
     fileByObj(node.get());
     node->pooled = true;
     return node;
@@ -136,12 +115,9 @@ void BlockNodePool::eraseBlockNode(BlockNode* node) {
 }
 
 bool BlockNodePool::containsBlockNodeStr(const std::string& str) const {
-    const std::size_t hash = hashString(str);
-    for (std::size_t at = hash & byStr_.mask;; at = (at + 1) & byStr_.mask) {
-        const StrSlot& s = byStr_.slots[at];
-        if (!s.node) return false;
-        if (s.hash == hash && s.node->blockNodeStr == str) return true;
-    }
+    // A node being destroyed is pooled still.
+    bool dying = false;
+    return liveNodeOf(str, hashString(str), dying) || dying;
 }
 
 std::shared_ptr<BlockNode> BlockNodePool::findBlockNodeByVQObj(const VQSVQZObjectBase* obj) const {
@@ -178,7 +154,7 @@ void BlockNodePool::forEachNodeOfObj(const VQSVQZObjectBase* obj, F&& take) cons
                     if (!take(std::move(live))) return;
         return;
     }
-    for (std::size_t at = objHash(obj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
+    for (std::size_t at = addressHash(obj) & byObj_.mask;; at = (at + 1) & byObj_.mask) {
         const ObjSlot& s = byObj_.slots[at];
         if (!s.node) return;
         if (s.obj == obj)
@@ -210,7 +186,7 @@ void BlockNodePool::setBlockNodeStr(BlockNode* node, const std::string& str) {
     std::string copy = str;  // made before the node leaves its slot, so a failure changes nothing
     unfileByStr(strSlotOf(node));
     node->blockNodeStr = std::move(copy);
-    fileByStr(node);
+    fileByStr(node, hashString(node->blockNodeStr));
 }
 
 std::vector<BlockNode*> BlockNodePool::all() const {

@@ -67,13 +67,15 @@ private:
         std::size_t mask = 0;  // the size less one
         std::size_t size = 0;
         explicit Table(std::size_t initial);
-        void clearAll();
     };
 
-    static std::size_t objHash(const VQSVQZObjectBase* obj);
+    template <class Slot>
+    static bool isFree(const Slot& s) {
+        return !s.node;
+    }
     std::size_t strSlotOf(const BlockNode* node) const;
     std::size_t objSlotOf(const BlockNode* node) const;
-    void fileByStr(BlockNode* node);
+    void fileByStr(BlockNode* node, std::size_t hash);
     void fileByObj(BlockNode* node);
     void unfileByStr(std::size_t at);
     void unfileByObj(std::size_t at);

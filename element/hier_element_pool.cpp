@@ -22,33 +22,25 @@ std::shared_ptr<HierElement> HierElementPool::find(const std::string& fullStr, b
     return find(HierElementKey(fullStr), found);
 }
 
-std::size_t HierElementPool::addressHash(const HierElement* element) {
-    // The low bits of an address repeat the allocator's alignment; a multiplication spreads them.
-    const std::uint64_t h =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)) * 0x9e3779b97f4a7c15ULL;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-}
-
 std::size_t HierElementPool::idSlotOf(const HierElement* element) const {
     const std::size_t hash = addressHash(element);
     const auto low = static_cast<std::uint32_t>(hash);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
         const IdSlot& s = byElement_[at];
         if (s.place == kNone) return kNone;
-        if (s.addressHash == low && entries_[s.place].element == element) return at;
+        if (s.addressHashLow == low && entries_[s.place].element == element) return at;
     }
 }
 
 void HierElementPool::vacateIdSlot(std::size_t hole) {
     vacateProbedSlot(
-        byElement_.get(), mask_, hole, kFreeIdSlot, [](const IdSlot& s) { return s.place == kNone; },
-        [](const IdSlot& s) { return s.addressHash; }, [](const IdSlot&, std::size_t) {});
+        byElement_.get(), mask_, hole, kFreeIdSlot, isFreeIdSlot,
+        [](const IdSlot& s) { return s.addressHashLow; }, [](const IdSlot&, std::size_t) {});
 }
 
 void HierElementPool::vacateEntry(std::size_t hole) {
     vacateProbedSlot(
-        entries_.get(), mask_, hole, Entry{}, [](const Entry& e) { return !e.element; },
-        [](const Entry& e) { return e.hash; },
+        entries_.get(), mask_, hole, Entry{}, isFreeEntry, [](const Entry& e) { return e.hash; },
         [this](const Entry& e, std::size_t to) {
             // Its place in byElement_ moves with it.
             const std::size_t from = &e - entries_.get();
@@ -70,13 +62,11 @@ void HierElementPool::reserveOneMore() {
     for (std::size_t i = 0; i < size; ++i) {
         const Entry& e = entries_[i];
         if (!e.element) continue;
-        std::size_t at = e.hash & mask;
-        while (entries[at].element) at = (at + 1) & mask;
+        const std::size_t at = freeProbedSlot(entries.get(), mask, e.hash, isFreeEntry);
         entries[at] = e;
         const std::size_t address = addressHash(e.element);
-        std::size_t id = address & mask;
-        while (byElement[id].place != kNone) id = (id + 1) & mask;
-        byElement[id] = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(address)};
+        byElement[freeProbedSlot(byElement.get(), mask, address, isFreeIdSlot)] = {
+            static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(address)};
     }
     entries_ = std::move(entries);
     byElement_ = std::move(byElement);
@@ -144,13 +134,11 @@ bool HierElementPool::insert(HierElement* element) {
         releaseLayout(layout);
         throw;
     }
-    std::size_t place = hash & mask_;
-    while (entries_[place].element) place = (place + 1) & mask_;
+    const std::size_t place = freeProbedSlot(entries_.get(), mask_, hash, isFreeEntry);
     entries_[place] = entry;
     const std::size_t address = addressHash(element);
-    std::size_t id = address & mask_;
-    while (byElement_[id].place != kNone) id = (id + 1) & mask_;
-    byElement_[id] = {static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(address)};
+    byElement_[freeProbedSlot(byElement_.get(), mask_, address, isFreeIdSlot)] = {
+        static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(address)};
     ++size_;
     return true;
 }

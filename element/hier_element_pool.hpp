@@ -90,14 +90,15 @@ private:
     // starts, and a test that turns away another element without reading its entry.
     struct IdSlot {
         std::uint32_t place;  // kNone in a free slot
-        std::uint32_t addressHash;
+        std::uint32_t addressHashLow;
     };
     static const IdSlot kFreeIdSlot;
     StringPieces piecesOf(const Entry& e) const {
         const Layout& l = layouts_[e.layout].layout;
         return {l.head, std::string_view(e.blockNodeData, e.blockNodeSize), l.tail};
     }
-    static std::size_t addressHash(const HierElement* element);
+    static bool isFreeEntry(const Entry& e) { return !e.element; }
+    static bool isFreeIdSlot(const IdSlot& s) { return s.place == kNone; }
     // The slot of byElement_ that holds element's place in entries_; kNone when it is not pooled.
     std::size_t idSlotOf(const HierElement* element) const;
     // Empty the slot, moving later entries of its run back so that every probe still reaches them.

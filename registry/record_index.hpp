@@ -92,6 +92,7 @@ private:
         const void* key;
     };
     static std::uint32_t tagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash); }
+    static bool isFree(const Slot& s) { return s.group == npos; }
 
     // A group's members; the first ones inline, since most keys (a block, an element string) name
     // one record. Plain data, so the array of groups moves them as bytes.
@@ -151,8 +152,7 @@ private:
             groups_.push_back(Group{0, Group::kInline, 0, {}});
         }
         const std::uint32_t tag = tagOf(hash);
-        std::size_t i = tag & mask();
-        while (slots_[i].group != npos) i = (i + 1) & mask();
+        const std::size_t i = freeProbedSlot(slots_.data(), mask(), tag, isFree);
         slots_[i] = Slot{tag, group, key};
         groups_[group].slot = static_cast<std::uint32_t>(i);
         ++used_;
@@ -164,8 +164,8 @@ private:
         g.release();
         freeGroups_.push_back(group);
         vacateProbedSlot(
-            slots_.data(), mask(), g.slot, Slot{0, npos, nullptr},
-            [](const Slot& s) { return s.group == npos; }, [](const Slot& s) { return s.tag; },
+            slots_.data(), mask(), g.slot, Slot{0, npos, nullptr}, isFree,
+            [](const Slot& s) { return s.tag; },
             [this](const Slot& s, std::size_t to) {
                 groups_[s.group].slot = static_cast<std::uint32_t>(to);
             });
@@ -176,9 +176,8 @@ private:
         std::vector<Slot> old(count, Slot{0, npos, nullptr});
         old.swap(slots_);
         for (const Slot& s : old) {
-            if (s.group == npos) continue;
-            std::size_t i = s.tag & mask();
-            while (slots_[i].group != npos) i = (i + 1) & mask();
+            if (isFree(s)) continue;
+            const std::size_t i = freeProbedSlot(slots_.data(), mask(), s.tag, isFree);
             slots_[i] = s;
             groups_[s.group].slot = static_cast<std::uint32_t>(i);
         }

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "element/linear_probing.hpp"
 #include "element/string_pieces.hpp"
 #include "registry/record_index.hpp"
 #include "vq/string.hpp"
@@ -129,7 +130,7 @@ protected:
         static_assert(k < kIdentityIndices, "not an index of this pool");
         const void* id = keyIdentity(key);
         const RecordIndex& index = indices_[k];
-        return groupRange(index, index.find(identityHash(id),
+        return groupRange(index, index.find(addressHash(id),
                                             [id](const void* filed, std::uint32_t) { return filed == id; }));
     }
     // The first record of the block's records; empty when none.
@@ -183,17 +184,6 @@ private:
         }
     }
 
-    // Pointers differ mostly in their middle bits; the slot is taken from the low ones.
-    static std::size_t identityHash(const void* key) {
-        std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdULL;
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ULL;
-        h ^= h >> 33;
-        return static_cast<std::size_t>(h);
-    }
-
     Range<ByBlock> groupRange(const RecordIndex& index, std::uint32_t group) const {
         using It = typename Range<ByBlock>::iterator;
         const RecordAt<RecordT> at{records_.data()};
@@ -220,8 +210,9 @@ private:
     void unfile(std::size_t k, std::size_t slot);
     // Takes the unfiled place out of the array; the last record takes it.
     void dropPlace(std::size_t slot);
-    // Takes the record out of every index but the one it is already out of, and out of the pool.
-    void dropUnfiledAt(std::size_t slot, std::size_t unfiled);
+    // Takes the record out of every index but the one it is already out of (none when unfiled is
+    // kIndices), and out of the pool.
+    void dropAt(std::size_t slot, std::size_t unfiled = kIndices);
     void noteTouched(RecordT* record) {
         if (touched_) touched_->insert(record);
     }
@@ -262,7 +253,7 @@ void RecordPool<RecordT, Traits>::file(std::size_t k, std::size_t slot, const vo
     RecordIndex& index = indices_[k];
     const auto member = static_cast<RecordIndex::Member>(slot);
     if (k != kElementStrIndex) {
-        filings_[slot][k] = index.add(identityHash(key), key, member,
+        filings_[slot][k] = index.add(addressHash(key), key, member,
                                       [key](const void* filed, std::uint32_t) { return filed == key; });
         return;
     }
@@ -322,7 +313,7 @@ bool RecordPool<RecordT, Traits>::modify(RecordT* record, F&& change) {
             file(k, slot, after[k]);
         } catch (...) {
             // Out of memory: the record leaves the pool rather than stay filed under stale keys.
-            dropUnfiledAt(slot, k);
+            dropAt(slot, k);
             throw;
         }
     }
@@ -331,7 +322,8 @@ bool RecordPool<RecordT, Traits>::modify(RecordT* record, F&& change) {
 }
 
 template <class RecordT, class Traits>
-void RecordPool<RecordT, Traits>::dropUnfiledAt(std::size_t slot, std::size_t unfiled) {
+void RecordPool<RecordT, Traits>::dropAt(std::size_t slot, std::size_t unfiled) {
+    // Held past the drop, so the record dies (and erases its entries) with the pool consistent.
     Record keep = std::move(records_[slot]);
     for (std::size_t k = 0; k < kIndices; ++k)
         if (k != unfiled) unfile(k, slot);
@@ -353,12 +345,7 @@ template <class RecordT, class Traits>
 bool RecordPool<RecordT, Traits>::erase(const RecordT* record) {
     const std::size_t slot = locate(record);
     if (slot == npos) return false;
-    // Held past the erase, so the record dies (and erases its entries) with the pool consistent.
-    Record keep = std::move(records_[slot]);
-    for (std::size_t k = 0; k < kIndices; ++k) unfile(k, slot);
-    dropPlace(slot);
-    keep->poolSlot = npos;
-    if (touched_) touched_->erase(keep.get());
+    dropAt(slot);
     return true;
 }
 
