@@ -72,9 +72,6 @@ public:
     CloneOperationMode cloneOperationMode = CloneOperationMode::None;
     bool copyByRef = false;
     bool debugPrintEnabled = false;  // nothing in the library sets it
-    // The diagnostic the last handler showed as a warning itself while also answering it; only
-    // ever compared, never read.
-    const vqsvDiagnosticImpl* shownWarning = nullptr;
 
     // ---- The sibling creator ---------------------------------------------------------------------
     // The held creator, or one loaded now; null (and tried again next time) when the sibling
@@ -156,7 +153,10 @@ public:
     vqsvDiagnosticImpl* loadModelComplete(VQRootBD* bd, vqGraph* graph);
     void rebindContextToModel(const std::shared_ptr<MappingContext>& ctx, std::string s);
     void removeUnsavedEntriesOfContext(const std::shared_ptr<MappingContext>& ctx);
-    vqsvDiagnosticImpl* BlockParamChanged(VQRootBD* bd, VQBlock* blk, VQPrmDesc* prm);
+    // shownAsWarning, when given, says whether the answer was shown to the user as a warning already
+    // (the host hook must not show it a second time).
+    vqsvDiagnosticImpl* BlockParamChanged(VQRootBD* bd, VQBlock* blk, VQPrmDesc* prm,
+                                          bool* shownAsWarning = nullptr);
     void signalNameChanged(VQRootBD* bd, vqPort* port, const vqsvString& name);
     void signalLabelChanged(VQRootBD* bd, vqPort* port, const vqsvString& label);
     void forwardSignalChangeToTags(vqPort* port, vqsvString name, vqsvString label);

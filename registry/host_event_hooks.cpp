@@ -80,12 +80,12 @@ void blkmapDispatcherSetSignalLabelEvent(VQRootBD* bd, VQBlock*, vqPort* port, c
 vqsvDiagnosticImpl* blkmapDispatcherBlockParamChangeEvent(VQRootBD* bd, VQBlock* blk, VQPrmDesc* prm,
                                                           const boost::any&) {
     if (!bd) return nullptr;
-    BlkMapManager* manager = BlkMapManager::getInstance();
-    vqsvDiagnosticImpl* result = manager->BlockParamChanged(bd, blk, prm);
     // The host shows what a hook answers; a warning the handler showed already would be shown twice.
-    const vqsvDiagnosticImpl* shown = manager->getImpl()->shownWarning;
-    manager->getImpl()->shownWarning = nullptr;
-    if (result && result == shown) {
+    // The handler says so itself: an address compared after the fact may be a diagnostic made since.
+    bool shown = false;
+    vqsvDiagnosticImpl* result =
+        BlkMapManager::getInstance()->getImpl()->BlockParamChanged(bd, blk, prm, &shown);
+    if (result && shown) {
         vqsvDiagnosticDeleter()(result);
         return nullptr;
     }

@@ -112,8 +112,10 @@ void BlkMapManagerImpl::removeUnsavedEntriesOfContext(const std::shared_ptr<Mapp
 
 // ---- Parameter changes ---------------------------------------------------------------------------
 
-vqsvDiagnosticImpl* BlkMapManagerImpl::BlockParamChanged(VQRootBD*, VQBlock* blk, VQPrmDesc* prm) {
+vqsvDiagnosticImpl* BlkMapManagerImpl::BlockParamChanged(VQRootBD*, VQBlock* blk, VQPrmDesc* prm,
+                                                         bool* shownAsWarning) {
     vqsvDiagnosticImpl* result = nullptr;
+    if (shownAsWarning) *shownAsWarning = false;
     if (!blk || !prm) {
         markContextDialogsForRefresh();
         return result;
@@ -140,7 +142,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::BlockParamChanged(VQRootBD*, VQBlock* blk
                                       {blk->getFullPath(false)}),
                 std::string());
             vqsvReportAsWarning(result);
-            shownWarning = result;
+            if (shownAsWarning) *shownAsWarning = true;
         }
         markContextDialogsForRefresh();
         return result;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/core_tags.hpp"
@@ -204,6 +205,30 @@ TEST_F(ModelEventsScenarioTest, ANewContextModelNameClosesDialogsAndMapsTheNewMo
     EXPECT_EQ(contextOf(&obs)->ctxMdlName, vqsvString(u"notLoaded"));
     ASSERT_EQ(vqhost::warningLog().size(), 1u) << "the host shows what the hook answered";
     EXPECT_EQ(vqhost::warningLog()[0].at(0).getKey(), "NoClose");
+    vqhost::unregisterFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk");
+}
+
+TEST_F(ModelEventsScenarioTest, AWarningAnsweredToADirectCallNeverHidesALaterFailure) {
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    ModelRefBlock& ref = vqhost::addModelRef(top->getRootGraph(), "Ref", "old", "4");
+    VQBlock& through = placeObserverPort(ctx->getRootGraph(), "Through");
+    mapTo(obs, through, HierOutport::getOrCreateHierOutport("top:4|old:2", 0));
+
+    // The caller of the manager owns the warning it is answered. Whatever it does with it, a
+    // diagnostic made later at that address is another one: here the failure of a dialog close is
+    // that very object, handed on, as a diagnostic made where a destroyed one lay would be.
+    vqhost::setParam(ref, "ModelName", "new");
+    vqsvDiagnosticImpl* warning = BlkMapManager::getInstance()->BlockParamChanged(
+        top, &ref, const_cast<VQPrmDesc*>(ref.getGrPrmDesc("ModelName")));
+    ASSERT_NE(warning, nullptr);
+    vqhost::registerFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
+                             [&warning](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* {
+                                 return std::exchange(warning, nullptr);
+                             });
+    vqhost::clearWarningLog();
+    host().setParameter(obs, core::kObserverModelNamePrm, "elsewhere");
+    ASSERT_EQ(vqhost::warningLog().size(), 1u) << "a failed dialog close is not passed off as success";
+    EXPECT_EQ(vqhost::warningLog()[0].at(0).getKey(), "MapBlkResetFromModelRefChange");
     vqhost::unregisterFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk");
 }
 
