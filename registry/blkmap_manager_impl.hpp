@@ -129,6 +129,9 @@ public:
 
     // The steps of an added block (blockBeingAdded) and the copies it makes.
     void addContextBlock(VQRootBD* bd, VQBlock* blk, bool bulk);
+    // The record of the block, no longer deleted; null when the block has none.
+    std::shared_ptr<MappingBlock> reviveMappingBlock(VQBlock* blk);
+    // A record for a block that has none: bound from a stored one, copied from its clone source or new.
     std::shared_ptr<MappingBlock> addMappingBlock(VQRootBD* bd, VQBlock* blk, bool bulk);
     // Binds a stored or unbound record of the block's element string to the block; null when
     // there is none free to bind.
@@ -136,6 +139,9 @@ public:
     // A default entry of the record with every context of bd that accepts it and is not listed.
     void addDefaultEntries(VQRootBD* bd, const std::shared_ptr<MappingBlock>& record,
                            const std::set<const MappingContext*>& alreadyMapped);
+    // A default entry of the context with every mapping block of its loaded context model that it
+    // has none with.
+    void addDefaultEntriesOfOpenContextModel(const std::shared_ptr<MappingContext>& ctx);
     void refreshElementsOf(const BlockNode& node);
 
     // ---- Block deletion and destruction ----------------------------------------------------------

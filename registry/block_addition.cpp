@@ -83,9 +83,13 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::blockBeingAdded(VQRootBD* bd, VQBlock* bl
     if (bd && sharedutils::BlockIsMappingContext(blk)) {
         addContextBlock(bd, blk, bulk);
     } else if (bd && sharedutils::BlockIsMappingBlock(blk) &&
-               bd->getDiagramType() != kDiagramKindWithoutMappings &&
-               (referenceBlock || !sharedutils::BlockIsInActiveOrInactiveLink(blk))) {
-        std::shared_ptr<MappingBlock> record = addMappingBlock(bd, blk, bulk);
+               bd->getDiagramType() != kDiagramKindWithoutMappings) {
+        // A block that has a record is that block coming back (an undo), wherever it lies. Only a
+        // new block waits for its reference when it lies in a library link: the link's contents
+        // come with their instantiation.
+        std::shared_ptr<MappingBlock> record = reviveMappingBlock(blk);
+        if (!record && (referenceBlock || !sharedutils::BlockIsInActiveOrInactiveLink(blk)))
+            record = addMappingBlock(bd, blk, bulk);
         if (record && record->tag && (!bulk || bd->activeContextBlock)) {
             // A bulk add leaves the diagram's dirty flag as it was; a single add is an edit.
             PreserveBlockDiagramDirtyFlag keepDirtyFlag(bd);
@@ -119,7 +123,10 @@ void BlkMapManagerImpl::addContextBlock(VQRootBD* bd, VQBlock* blk, bool bulk) {
     if (!source) {
         std::shared_ptr<MappingContext> ctx =
             mappingContextPool.createMappingContext(blk, sharedutils::GetMappingContextType(blk));
-        if (bulk) loadContextMappings(ctx);
+        if (bulk) {
+            loadContextMappings(ctx);
+            addDefaultEntriesOfOpenContextModel(ctx);
+        }
         return;
     }
     std::shared_ptr<MappingContext> ctx =
@@ -140,11 +147,13 @@ void BlkMapManagerImpl::addContextBlock(VQRootBD* bd, VQBlock* blk, bool bulk) {
     gathered.insertAll();
 }
 
+std::shared_ptr<MappingBlock> BlkMapManagerImpl::reviveMappingBlock(VQBlock* blk) {
+    std::shared_ptr<MappingBlock> existing = mappingBlockPool.findMappingBlockByBlock(blk);
+    if (existing) mappingBlockPool.modify(existing.get(), [](MappingBlock& b) { b.deleted = false; });
+    return existing;
+}
+
 std::shared_ptr<MappingBlock> BlkMapManagerImpl::addMappingBlock(VQRootBD* bd, VQBlock* blk, bool bulk) {
-    if (std::shared_ptr<MappingBlock> existing = mappingBlockPool.findMappingBlockByBlock(blk)) {
-        mappingBlockPool.modify(existing.get(), [](MappingBlock& b) { b.deleted = false; });
-        return existing;
-    }
     if (std::shared_ptr<MappingBlock> stored = bindStoredMappingBlock(bd, blk)) return stored;
 
     auto source =
@@ -208,6 +217,22 @@ void BlkMapManagerImpl::addDefaultEntries(VQRootBD* bd, const std::shared_ptr<Ma
     GatheredEntries gathered(entryTable);
     for (const auto& ctx : contextsOf(mappingContextPool, bd))
         if (!alreadyMapped.count(ctx.get()) && accepts(*ctx, *record)) gathered.addDefault(ctx, record);
+    gathered.insertAll();
+}
+
+void BlkMapManagerImpl::addDefaultEntriesOfOpenContextModel(const std::shared_ptr<MappingContext>& ctx) {
+    // Opened after its context model, a model's context maps that model's blocks as it would had it
+    // been opened first: a default for each block its stored table has no row for.
+    if (!ctx || !ctx->tag || !vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName)) return;
+    std::set<const MappingBlock*> mapped;
+    for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx))
+        if (auto blk = e.MapBlk.lock()) mapped.insert(blk.get());
+    std::vector<std::shared_ptr<MappingBlock>> unmapped;
+    for (const auto& record : mappingBlockPool.byMdlName(ctx->ctxMdlName))
+        if (record->mapVQBlk && !mapped.count(record.get())) unmapped.push_back(record);
+    GatheredEntries gathered(entryTable);
+    for (const auto& record : unmapped)
+        if (accepts(*ctx, *record)) gathered.addDefault(ctx, record);
     gathered.insertAll();
 }
 

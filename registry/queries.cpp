@@ -15,12 +15,14 @@
 #include "vq/block.hpp"
 #include "vq/compile.hpp"
 #include "vq/diagram.hpp"
+#include "vq/graph.hpp"
 #include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/block_node.hpp"
 #include "zqk/blkmap/hier_block.hpp"
 #include "zqk/blkmap/hier_element.hpp"
 #include "zqk/blkmap/hierarchy_walks.hpp"
 #include "zqk/blkmap/map_blk_tag.hpp"
+#include "zqk/blkmap/map_ctx_tag.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
@@ -346,11 +348,13 @@ BlkMapManagerImpl::getMapBlkAndObjPairsForCtxBlk(VQBlock* ctxBlock, bool include
     if (!ctxBlock) return pairs;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
     if (!ctx) return pairs;
+    const vqGraph* clipboard = vqGraph::getClipboardGraph();
     // By ID, each looked up again when its turn comes: a clone is outside code.
     for (std::uint32_t id : entryIDsOfContext(entryTable, ctx)) {
         const BlkMapEntry* e = entryTable.findByEntryID(id);
         std::shared_ptr<MappingBlock> b = e ? e->MapBlk.lock() : nullptr;
-        if (!b) continue;
+        // A copy waiting on the clipboard is in no model: the context maps no such block.
+        if (!b || b->rootGraph == clipboard) continue;
         if ((includeUnbound || b->mapVQBlk) && (includeDeleted || !b->deleted)) {
             std::unique_ptr<MappableObject> obj = registeredCloneOf(*e);
             pairs.emplace_back(b.get(), std::move(obj));
@@ -427,7 +431,21 @@ void BlkMapManagerImpl::setMappableObjForCtxAndBlkPair(VQBlock* ctxBlock, const 
         }
         return;
     }
-    // Outside a compilation a pair without an entry stores nothing: owned dies on the way out.
+    // A pair without an entry yet (a context block placed since its context model's blocks were,
+    // or one whose table named only some of them) is the user's mapping all the same; only a pair
+    // the context does not map stores nothing (the object dies on the way out). Until the next save
+    // its saved state is the default.
+    if (!hadEntry && ctx->tag && ctx->tag->acceptsMapBlkType(blk->getMapBlkType())) {
+        std::unique_ptr<MappableObject> saved = defaultObjectOf(*blk);
+        if (!saved) saved.reset(owned->clone(true));
+        listWithElements(*owned);
+        BlkMapEntry added(ctx, blk, owned.get(), saved.get());
+        owned.release();
+        saved.release();
+        const BlkMapEntry* inserted = entryTable.insertEntry(&added);
+        if (inserted) refreshEntryBlockAppearance(*inserted);
+        if (blk->rootBD) vqbd_dirtyNotUpdatingBlockMTimes(blk->rootBD, true);
+    }
     vqbd_dirtyNotUpdatingBlockMTimes(ctx->rootBD, true);
     if (blk->mapVQBlk)
         VqGrClasses::GetVQContext().ctxBlockEvalParams(blk->mapVQBlk, true, false, false, nullptr);

@@ -174,7 +174,7 @@ TEST_P(DefaultObjectFaultScenarioTest, AFailingDefaultObjectCostsOnlyItsOwnEntry
 }
 
 // The same models, the context tag failing to read Obs1's stored table as the design model opens:
-// the open goes on, Obs2 gets its table, and only Obs1's saved mapping is lost (the host is told).
+// the open goes on, Obs2 gets its table, and only Obs1's saved mappings are lost (the host is told).
 TEST_F(DefaultObjectFaultScenarioTest, AnUnreadableStoredTableCostsOnlyItsOwnContext) {
     ASSERT_TRUE(host().close(*ctx));
     ASSERT_TRUE(host().close(*top));
@@ -194,7 +194,10 @@ TEST_F(DefaultObjectFaultScenarioTest, AnUnreadableStoredTableCostsOnlyItsOwnCon
         const auto range = impl().entryTable.entriesOfContext(contextOf(blockNamed(top, name)));
         return static_cast<std::size_t>(std::distance(range.begin(), range.end()));
     };
-    EXPECT_EQ(entriesOf("Obs1"), 0u);
+    // Its context model open, Obs1 maps each port to the default, as a table without rows would.
+    EXPECT_EQ(entriesOf("Obs1"), ports);
+    for (const BlkMapEntry& e : impl().entryTable.entriesOfContext(contextOf(blockNamed(top, "Obs1"))))
+        EXPECT_EQ(e.MapObj->getHierElement(0)->getHierElementStr(), "UNK|");
     EXPECT_EQ(entriesOf("Obs2"), ports);
     for (VQBlock* port : ctx->getRootGraph()->blocks()) {
         std::shared_ptr<MappingBlock> record = recordOf(port);

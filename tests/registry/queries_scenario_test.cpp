@@ -383,7 +383,7 @@ TEST_F(QueriesScenarioTest, StoringTheEntrysOwnObjectAgainKeepsIt) {
     EXPECT_TRUE(listedBy(HierElement::getDefaultHierElement(), own));
 }
 
-TEST_F(QueriesScenarioTest, OutsideACompilationAPairWithoutAnEntryGetsNone) {
+TEST_F(QueriesScenarioTest, OutsideACompilationAPairItsContextDoesNotMapGetsNone) {
     VQBlock& inj = placeContext(top->getRootGraph(), "Inj", "ctx", true);
     const auto before = entryObjects();
     vqhost::clearLogs();
@@ -392,6 +392,65 @@ TEST_F(QueriesScenarioTest, OutsideACompilationAPairWithoutAnEntryGetsNone) {
     EXPECT_EQ(entryObjects(), before);
     EXPECT_THAT(vqhost::dirtyMarks(), ElementsAre(top));
     EXPECT_THAT(vqhost::evalParamsCalls(), ElementsAre(p));
+}
+
+TEST_F(QueriesScenarioTest, AMappingSetForAPairWithoutAnEntryIsKeptAndSavedLikeAnyOther) {
+    registerSaveAndCloseFunctions();
+    // A context block placed by the user maps nothing yet; a port added to the context model after
+    // the design was last saved has no row in the design's tables.
+    VQBlock& obs3 = placeContext(top->getRootGraph(), "Obs3", "ctx");
+    ASSERT_EQ(entryOf(obs3, *p), nullptr);
+    vqhost::clearLogs();
+    mapTo(obs3, *p, gainBlock());
+    const BlkMapEntry* e = entryOf(obs3, *p);
+    ASSERT_NE(e, nullptr) << "the user's mapping is not dropped";
+    EXPECT_EQ(firstElementOf(e->MapObj), gainBlock()->getHierElementStr());
+    EXPECT_EQ(firstElementOf(e->LastMapObj), "UNK|") << "unsaved until the context model is saved";
+    EXPECT_TRUE(listedBy(gainBlock(), e->MapObj));
+    EXPECT_THAT(vqhost::dirtyMarks(), testing::Contains(top));
+    EXPECT_THAT(vqhost::evalParamsCalls(), ElementsAre(p));
+
+    ASSERT_EQ(host().save(*top), nullptr);
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    VQBlock& q = placePort(ctx->getRootGraph(), "Q");
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    // Whichever model opens first, the saved mappings come back, and the port the design's tables do
+    // not know of is mapped too.
+    for (bool contextModelFirst : {false, true}) {
+        SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
+        const std::string qQID = qidOf(&q);
+        ASSERT_TRUE(host().close(*ctx));
+        ASSERT_TRUE(host().close(*top));
+        if (contextModelFirst) ctx = host().open("ctx");
+        top = host().open("top");
+        if (!contextModelFirst) ctx = host().open("ctx");
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        gain = name_to_block(vqsvString(u"G"), top->getRootGraph());
+        VQBlock* obs3Back = name_to_block(vqsvString(u"Obs3"), top->getRootGraph());
+        cs = static_cast<SubsystemBlock*>(name_to_block(vqsvString(u"CS"), ctx->getRootGraph()));
+        p = name_to_block(vqsvString(u"P"), cs->get_subsystem_graph());
+        VQBlock* qBack = name_to_block(vqsvString(u"Q"), ctx->getRootGraph());
+        ASSERT_TRUE(obs3Back && p && qBack);
+        ASSERT_NE(entryOf(*obs3Back, *p), nullptr);
+        EXPECT_EQ(firstElementOf(entryOf(*obs3Back, *p)->MapObj), gainBlock()->getHierElementStr());
+        ASSERT_NE(entryOf(*obs3Back, *qBack), nullptr);
+        EXPECT_EQ(firstElementOf(entryOf(*obs3Back, *qBack)->MapObj), "UNK|");
+        EXPECT_EQ(qidOf(qBack), qQID);
+    }
+    obs = obs2 = nullptr;
+    ts = nullptr;
+}
+
+TEST_F(QueriesScenarioTest, TheObjectsOfAContextLeaveOutCopiesWaitingOnTheClipboard) {
+    host().copy({p});
+    ASSERT_NE(clipboardMappingBlock(), nullptr);
+    ASSERT_NE(impl().entryTable.findEntry(contextOf(obs), clipboardMappingBlock()), nullptr);
+    for (bool includeUnbound : {false, true}) {
+        const auto pairs = manager().getMapBlkAndObjPairsForCtxBlk(obs, includeUnbound, true);
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(pairs[0].first, recordOf(p).get());
+    }
 }
 
 TEST_F(QueriesScenarioTest, DuringACompilationThatKeepsMappingsAMissingEntryIsAdded) {
