@@ -66,6 +66,8 @@ struct SiblingDouble {
     std::function<void(VQBlock*)> onLoadTable;
     // The checker factories build the library's own checkers unless this is set.
     bool checkerFactoriesAnswerNull = false;
+    // Builds the switch checker (block, model, toContexted) in place of the library's own, when set.
+    std::function<MdlCtxSwitchChecker*(VQBlock*, VQRootBD*, bool)> makeSwitchChecker;
 
     // ---- What tests read ----
     int factoryCalls = 0;
@@ -202,7 +204,9 @@ public:
                                                    bool toContexted) override {
         SiblingDouble& d = SiblingDouble::get();
         d.checkerRequests.push_back({"switch", type_, nullptr, block, model, toContexted});
-        return d.checkerFactoriesAnswerNull ? nullptr : new MdlCtxSwitchChecker(block, model, toContexted);
+        if (d.checkerFactoriesAnswerNull) return nullptr;
+        if (d.makeSwitchChecker) return d.makeSwitchChecker(block, model, toContexted);
+        return new MdlCtxSwitchChecker(block, model, toContexted);
     }
 
 private:
