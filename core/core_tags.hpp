@@ -24,6 +24,8 @@
 //   kSignalLabelPrm.
 // - The model behind a model-reference block is its "ModelName" parameter.
 // - The context checkers are the library's own: each context tag builds them for its type.
+// - It is a block library as well: its ports and references are classes of the plug-in's block
+//   framework (core_blocks.hpp).
 #pragma once
 
 #include <memory>

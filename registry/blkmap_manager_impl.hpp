@@ -263,6 +263,18 @@ public:
     vqsvDiagnosticImpl* convertStandaloneMdlToContexted(VQRootBD* model, VQBlock* ctxBlock);
     vqsvDiagnosticImpl* convertContextedMdlToStandalone(VQRootBD* model);
 
+    // ---- Block nodes of blocks that moved or went --------------------------------------------------
+    // The pooled node of the string and every pooled node below it in the same item ("top:5",
+    // "top:5:3"); none when no node has the string.
+    std::vector<std::shared_ptr<BlockNode>> nodesUnder(const std::string& prefix) const;
+    // The nodes under oldPrefix let go of their objects, each handing its object to the node of the
+    // same string under newPrefix when that one holds nothing: the objects' strings changed so.
+    void handOverNodes(const std::string& oldPrefix, const std::string& newPrefix);
+    // Every node of the model, and of every block of it, removed ones included, lets go.
+    void releaseNodesOfModel(const std::string& modelName);
+    // Every node holding the object lets go of it.
+    void releaseNodesOf(const VQSVQZObjectBase* obj);
+
 private:
     // The pooled elements whose path ends at the node of that string (the same object reached
     // through every model-reference path that leads to it); none when no such node is pooled.

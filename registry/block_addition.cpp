@@ -340,7 +340,9 @@ void BlkMapManagerImpl::updateBlockNodesByQID(VQBlock* blk, int kind) {
 
 void BlkMapManagerImpl::updateBlockNodesByBlock(VQBlock* blk, int kind) {
     if (blockNodePool.empty() || !blk) return;
-    if (std::shared_ptr<BlockNode> node = blockNodePool.findBlockNodeByVQObj(blk)) {
+    // Every node that holds the block, not only the first: one left holding it would name a block
+    // that is gone, or take a block made later at its address for this one.
+    for (const std::shared_ptr<BlockNode>& node : blockNodePool.findAllByVQObj(blk)) {
         switch (kind) {
             case kBlockNodeDestroyed:
                 blockNodePool.setDeleted(node.get(), true);
@@ -361,7 +363,7 @@ void BlkMapManagerImpl::updateBlockNodesByBlock(VQBlock* blk, int kind) {
                 break;
         }
     }
-    if (std::shared_ptr<BlockNode> node = blockNodePool.findBlockNodeByVQObj(blk)) refreshElementsOf(*node);
+    for (const std::shared_ptr<BlockNode>& node : blockNodePool.findAllByVQObj(blk)) refreshElementsOf(*node);
 }
 
 void BlkMapManagerImpl::refreshElementsOf(const BlockNode& node) {

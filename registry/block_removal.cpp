@@ -89,15 +89,20 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::destroyBlocksInGraph(VQRootBD* bd, vqGrap
     return joined;
 }
 
+// The block classes' destructors run these when the host destroys a block without an event of its
+// own (the old contents of a re-instantiated reference, the blocks of a closing model): nothing may
+// go on holding the block.
 void BlkMapManagerImpl::removeMappingBlockVQBlock(VQBlock* blk) {
     if (!blk) return;
     unbindMappingBlockRecordsOf(blk);
+    releaseNodesOf(blk);
     forgetClonesOf(blk);
 }
 
 void BlkMapManagerImpl::removeMappingContextVQBlock(VQBlock* blk) {
     if (!blk) return;
     dropContextRecordsOf(blk);
+    releaseNodesOf(blk);
     forgetClonesOf(blk);
 }
 

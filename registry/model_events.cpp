@@ -271,6 +271,8 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::blockQIDChanged(VQBlock*, const std::stri
         [this](const std::shared_ptr<HierElement>& oldElem, const std::shared_ptr<HierElement>& newElem) {
             findAndUpdateHierElementInMaps(oldElem, newElem);
         });
+    // The blocks carry the new strings now; an old node something still holds must not keep them.
+    handOverNodes(oldStr, newStr);
     return nullptr;
 }
 

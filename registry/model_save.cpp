@@ -247,6 +247,14 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
         keepDirtyFlag.disable();
     }
 
+    // The model and its blocks go by the new name now; the old name stands for the file left
+    // behind, whose model is not loaded.
+    handOverNodes(oldText, newText);
+    if (newNode && bd) {
+        blockNodePool.setVQObj(newNode.get(), bd);
+        blockNodePool.setDeleted(newNode.get(), false);
+    }
+
     if (!oldText.empty())
         if (std::shared_ptr<BlockNode> node = blockNodePool.findByNodeStr(oldText)) {
             std::vector<std::shared_ptr<HierElement>> elements;
@@ -349,11 +357,10 @@ void BlkMapManagerImpl::forgetHostObjectsOf(VQRootBD* bd) {
             if (b->getBlockTypeCode() == 140) graphs.push_back(b->getChildGraph());
         }
     }
-    for (VQSVQZObjectBase* obj : dying)
-        for (const auto& node : blockNodePool.findAllByVQObj(obj)) {
-            blockNodePool.setDeleted(node.get(), true);
-            blockNodePool.setVQObj(node.get(), nullptr);
-        }
+    for (VQSVQZObjectBase* obj : dying) releaseNodesOf(obj);
+    // Blocks removed and kept for undo go with the model too, without an event; their nodes are
+    // found by the model's name.
+    releaseNodesOfModel(xqs::string::cvt_ustring_string(bd->getName().ustr(), false));
     for (VQSVQZObjectBase* obj : dying)
         if (obj != bd) forgetClonesOf(static_cast<VQBlock*>(obj));
 }

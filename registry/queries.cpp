@@ -26,6 +26,7 @@
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap {
 
@@ -50,10 +51,14 @@ bool modelLoaded(const vqsvString& mdlName) {
     return vqBlockDiagramSet::nameToBlockDiagram(mdlName) != nullptr;
 }
 
-// The first mapping-block record of the block with that full QID; empty when there is none.
-std::shared_ptr<MappingBlock> firstRecordOfQID(const MappingBlockPool& pool, const std::string& fullQID) {
+// The mapping-block record of the block with that full QID: the record of the block the QID names
+// now when it has one (a removed twin may have left a record under the same string), else the
+// first record of the string; empty when there is none.
+std::shared_ptr<MappingBlock> recordOfQID(const MappingBlockPool& pool, const std::string& fullQID) {
     // Every block without a QID has the element string "BLK|": an empty QID names no one block.
     if (fullQID.empty()) return nullptr;
+    if (const VQBlock* block = sharedutils::getBlockFromFullQID(fullQID))
+        if (std::shared_ptr<MappingBlock> own = pool.findMappingBlockByBlock(block)) return own;
     auto found = pool.byHierElementStr(HierBlock::constructHierBlockStr(fullQID));
     return found.empty() ? nullptr : *found.begin();
 }
@@ -365,7 +370,7 @@ BlkMapManagerImpl::getMapBlkAndObjPairsForCtxBlk(VQBlock* ctxBlock, bool include
 
 std::unique_ptr<MappableObject> BlkMapManagerImpl::getMapObjForMappingCtxAndBlk(
     VQBlock* ctxBlock, const std::string& mapBlkFullQID) {
-    std::shared_ptr<MappingBlock> b = firstRecordOfQID(mappingBlockPool, mapBlkFullQID);
+    std::shared_ptr<MappingBlock> b = recordOfQID(mappingBlockPool, mapBlkFullQID);
     // Without a record there is no tag to make a default object of.
     if (!b) return nullptr;
     if (std::unique_ptr<MappableObject> mapped = objectInContext(entryTable, b, ctxBlock)) return mapped;
@@ -396,7 +401,7 @@ void BlkMapManagerImpl::setMappableObjForCtxAndBlkPair(VQBlock* ctxBlock, const 
     std::unique_ptr<MappableObject> owned(obj);
     if (!owned || !ctxBlock) return;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
-    std::shared_ptr<MappingBlock> blk = firstRecordOfQID(mappingBlockPool, mapBlkFullQID);
+    std::shared_ptr<MappingBlock> blk = recordOfQID(mappingBlockPool, mapBlkFullQID);
     // No entry may lack either record, and a context without a diagram (a clipboard copy) has no
     // model to mark changed.
     if (!ctx || !blk || !ctx->rootBD) return;

@@ -103,9 +103,6 @@ VQBlock::~VQBlock() {
     st.fgColors.erase(this);
     st.nextIdBySpace.erase(this);
     for (auto& [key, arr] : userData_) wqDestroyArray(arr);
-    // Diagrams must not keep pointing at a context block that is gone.
-    for (auto& bd : st.diagrams)
-        if (bd->activeContextBlock == this) bd->activeContextBlock = nullptr;
     // Graphs hand their blocks out before these go, so this is only for a block torn down in place.
     if (const vqGraph* g = platform_.getOwnerGraph())
         vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());

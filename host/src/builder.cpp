@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "host_state.hpp"
+#include "vq/block_types.hpp"
 
 using vqhost::detail::state;
 
@@ -110,9 +111,7 @@ void resetHost() {
 
 VQBlock& addBlock(vqGraph* g, int typeCode, const std::string& typeName, const std::string& name,
                   const std::string& qid) {
-    auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(typeCode), nullptr);
-    b->setBlockTypeName(vqsvStringFrom8(typeName));
-    return adoptBlock(g, std::move(b), name, qid);
+    return adoptBlock(g, makeBlock(typeCode, vqsvStringFrom8(typeName)), name, qid);
 }
 
 SubsystemBlock& addSubsystem(vqGraph* g, const std::string& name, bool ownQIDSpace, const std::string& qid) {

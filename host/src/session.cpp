@@ -6,6 +6,7 @@
 #include "host_state.hpp"
 #include "session_operation.hpp"
 #include "vq/block_path.hpp"
+#include "vq/block_types.hpp"
 #include "vq/builder.hpp"
 #include "vq/event_queue.hpp"
 #include "vq/exception.hpp"
@@ -14,18 +15,21 @@
 
 namespace vqhost {
 
-HostSession::HostSession(const std::string& pluginFileName, PluginServices services)
+HostSession::HostSession(const std::string& pluginFileName, PluginServices services,
+                         const std::vector<std::string>& blockLibraries)
     : services_(std::move(services)) {
     int status = 0;
     library_ = kqLoadLibrary(pluginFileName.c_str(), &status);
     if (!library_)
         throw std::runtime_error("cannot load the plug-in " + pluginFileName + ": " + lastLoaderError());
     hooks_ = findPluginHooks(library_);
+    for (const std::string& file : blockLibraries) installBlockLibrary(file);
 }
 
 HostSession::~HostSession() {
     // Newest first, as they were removed.
     while (!undo_.empty()) undo_.pop_back();
+    withdrawBlockLibraries();
 }
 
 void HostSession::setAfterEachOperation(std::function<void(const std::string&)> observer) {
@@ -48,6 +52,23 @@ void HostSession::raise(const std::function<void()>& call) {
 
 // ---- Models --------------------------------------------------------------------------------------
 
+namespace {
+std::vector<SubsystemBlock*> outermostActiveLinks(const vqGraph* root) {
+    std::vector<SubsystemBlock*> links;
+    std::vector<const vqGraph*> graphs{root};
+    for (std::size_t i = 0; i < graphs.size(); ++i)
+        for (VQBlock* b : graphs[i]->blocks()) {
+            auto* subsystem = dynamic_cast<SubsystemBlock*>(b);
+            if (!subsystem) continue;
+            if (subsystem->getPlatformInfo().getGrBlockIsLinked())
+                links.push_back(subsystem);
+            else
+                graphs.push_back(subsystem->get_subsystem_graph());
+        }
+    return links;
+}
+}  // namespace
+
 VQRootBD* HostSession::open(const std::string& name) {
     Operation op(*this, "open");
     const vqsvString modelName = vqsvStringFrom8(name);
@@ -56,7 +77,14 @@ VQRootBD* HostSession::open(const std::string& name) {
         return loaded;
     }
     VQRootBD* bd = VQRootBD::loadSystem(modelName);
-    if (bd) raise([&] { take(hooks_.postModelLoad(bd)); });
+    if (bd) {
+        // The host resolves the library links of a model it loads before it tells of the load: each
+        // linked subsystem is instantiated (its contents came with the file), outer links only, as
+        // an instantiation brings in all that lies inside.
+        for (SubsystemBlock* linked : outermostActiveLinks(bd->getRootGraph()))
+            raise([&] { hooks_.referenceInstantiated(bd, linked); });
+        raise([&] { take(hooks_.postModelLoad(bd)); });
+    }
     op.done();
     return bd;
 }

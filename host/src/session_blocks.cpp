@@ -4,6 +4,7 @@
 
 #include "host_state.hpp"
 #include "session_operation.hpp"
+#include "vq/block_types.hpp"
 #include "vq/builder.hpp"
 
 namespace vqhost {
@@ -35,9 +36,7 @@ VQBlock& HostSession::place(vqGraph* g, std::unique_ptr<VQBlock> block, const st
 
 VQBlock& HostSession::addBlock(vqGraph* g, int typeCode, const std::string& typeName, const std::string& name,
                                const std::string& qid) {
-    auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(typeCode), nullptr);
-    b->setBlockTypeName(vqsvStringFrom8(typeName));
-    return add(g, std::move(b), name, qid);
+    return add(g, makeBlock(typeCode, vqsvStringFrom8(typeName)), name, qid);
 }
 
 SubsystemBlock& HostSession::addSubsystem(vqGraph* g, const std::string& name, bool ownQIDSpace,

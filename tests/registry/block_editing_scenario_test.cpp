@@ -148,6 +148,7 @@ TEST_F(BlockEditingScenarioTest, BlocksThatMapNothingStillBringTheirBlockNodesTo
 
     // Without a diagram there is no model to map in.
     VQBlock& loose = vqhost::addBlock(ss.get_subsystem_graph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Loose");
+    unannounced().insert(&loose);
     impl().blockBeingAdded(nullptr, &loose, false, nullptr);
     EXPECT_EQ(recordOf(&loose), nullptr);
     expectRegistrySound("after the direct adds");
@@ -448,7 +449,9 @@ class StoredTableScenarioTest : public BlockEditingScenarioTest {
 protected:
     void SetUp() override {
         BlockEditingScenarioTest::SetUp();
+        // Built silently: the plug-in hears of the port only where a test tells it.
         p = &vqhost::addBlock(ctx->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "P");
+        unannounced().insert(p);
         obs = &vqhost::addBlock(top->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverReference", "Obs");
         vqhost::setParam(*obs, core::kObserverModelNamePrm, "ctx");
     }

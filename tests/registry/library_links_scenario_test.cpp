@@ -12,7 +12,9 @@
 #include "support/session_scenario.hpp"
 #include "vq/block.hpp"
 #include "vq/graph.hpp"
+#include "zqk/blkmap/co_sim_port_block.hpp"
 #include "zqk/blkmap/hier_element.hpp"
+#include "zqk/blkmap/hier_element_object.hpp"
 #include "zqk/blkmap/hier_outport.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
@@ -93,6 +95,61 @@ TEST_F(LibraryLinksScenarioTest, UndoingTheRemovalOfALinkedSubsystemBringsItsMap
 
     saveCloseAndReopen(true);
     EXPECT_EQ(mappedIn(obs, linkedPort()), gainOut(1)->getHierElementStr());
+}
+
+TEST_F(LibraryLinksScenarioTest, AMappingInsideALinkComesBackWhicheverModelOpensFirst) {
+    mapTo(*obs, *linkedPort(), gainOut(0));
+    for (bool contextModelFirst : {false, true}) {
+        SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
+        saveCloseAndReopen(contextModelFirst);
+        ASSERT_NE(linkedPort(), nullptr);
+        EXPECT_EQ(mappedIn(obs, linkedPort()), gainOut(0)->getHierElementStr());
+    }
+}
+
+TEST_F(LibraryLinksScenarioTest, AReinstantiatedLinkHandsItsMappingsToTheNewContents) {
+    VQBlock* old = linkedPort();
+    ASSERT_NE(dynamic_cast<CoSimPortBlock*>(old), nullptr) << "the sibling library's class, as in a host";
+    mapTo(*obs, *old, gainOut(1));
+
+    // The host destroys the old contents, which only their classes hear of, and makes new ones.
+    host().reinstantiateReference(*linked);
+    VQBlock* port = linkedPort();
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(recordOf(port), nullptr);
+    EXPECT_EQ(mappedIn(obs, port), gainOut(1)->getHierElementStr());
+    const auto pairs = BlkMapManager::getInstance()->getMapBlkAndObjPairsForCtxBlk(obs, true, true);
+    ASSERT_EQ(pairs.size(), 1u) << "one port maps, and it is the new one";
+    EXPECT_EQ(pairs[0].first->mapVQBlk, port);
+
+    // Opening the context model in the context redraws what it maps: the new port, nothing else.
+    ASSERT_EQ(BlkMapManager::getInstance()->convertStandaloneMdlToContexted(ctx, obs), nullptr);
+    const VQColor* drawn = vqhost::foregroundColorSetOn(port);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->b, core::kInContextColor.b) << "drawn as mapped in a context";
+    ASSERT_EQ(BlkMapManager::getInstance()->convertContextedMdlToStandalone(ctx), nullptr);
+}
+
+TEST_F(LibraryLinksScenarioTest, AMappingSetForABlockLandsOnItsOwnRecord) {
+    VQBlock* removedPort = linkedPort();
+    mapTo(*obs, *removedPort, gainOut(0));
+    ASSERT_TRUE(host().remove(*removedPort));
+    ASSERT_TRUE(host().remove(*named(linked->get_subsystem_graph(), "LG")));
+    // Instantiated again, the link holds a new port beside the removed one, kept for undo.
+    host().instantiateReference(*linked);
+    VQBlock* port = linkedPort();
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(port, removedPort);
+
+    BlkMapManager::getInstance()->setMappableObjForCtxAndBlkPair(
+        obs, sharedutils::getBlockFullQID(port),
+        new HierElementObject(static_cast<MappableObjType>(1), gainOut(1)), false);
+    EXPECT_EQ(mappedIn(obs, port), gainOut(1)->getHierElementStr());
+    EXPECT_EQ(mappedIn(obs, removedPort), gainOut(0)->getHierElementStr()) << "the removed one keeps its own";
+    std::unique_ptr<MappableObject> asked =
+        BlkMapManager::getInstance()->getMapObjForMappingCtxAndBlk(obs, sharedutils::getBlockFullQID(port));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->getHierElement(0)->getHierElementStr(), gainOut(1)->getHierElementStr());
 }
 
 }  // namespace

@@ -319,6 +319,7 @@ TEST_F(QueriesScenarioTest, TheObjectOfAMappingBlockIsTheOneOfTheContextItsModel
 
     // A block without a record: the default of a tag made for its type.
     VQBlock& silent = vqhost::addBlock(ctx->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Silent");
+    unannounced().insert(&silent);
     ASSERT_EQ(recordOf(&silent), nullptr);
     std::unique_ptr<MappableObject> deflt = manager().getMapObjFromMapBlkWithContext(&silent);
     ASSERT_NE(deflt, nullptr);
@@ -334,6 +335,7 @@ TEST_F(QueriesScenarioTest, WithoutTheSiblingLibraryTheObjectQueriesAnswerNothin
     EXPECT_EQ(manager().getMapObjForMappingCtxAndBlk(obs, qidOf(&untagged)), nullptr);
     EXPECT_EQ(manager().getMapObjFromMapBlkWithContext(&untagged), nullptr);
     VQBlock& silent = vqhost::addBlock(ctx->getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "Silent");
+    unannounced().insert(&silent);
     EXPECT_EQ(manager().getMapObjFromMapBlkWithContext(&silent), nullptr);
     // What has an entry still answers it.
     EXPECT_EQ(firstElementOf(manager().getMapObjForMappingCtxAndBlk(obs, qidOf(p)).get()),
@@ -412,13 +414,12 @@ TEST_F(QueriesScenarioTest, AMappingSetForAPairWithoutAnEntryIsKeptAndSavedLikeA
 
     ASSERT_EQ(host().save(*top), nullptr);
     ASSERT_EQ(host().save(*ctx), nullptr);
-    VQBlock& q = placePort(ctx->getRootGraph(), "Q");
+    const std::string qQID = qidOf(&placePort(ctx->getRootGraph(), "Q"));
     ASSERT_EQ(host().save(*ctx), nullptr);
     // Whichever model opens first, the saved mappings come back, and the port the design's tables do
     // not know of is mapped too.
     for (bool contextModelFirst : {false, true}) {
         SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
-        const std::string qQID = qidOf(&q);
         ASSERT_TRUE(host().close(*ctx));
         ASSERT_TRUE(host().close(*top));
         if (contextModelFirst) ctx = host().open("ctx");

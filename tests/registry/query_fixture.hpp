@@ -88,12 +88,18 @@ protected:
         vqhost::saveModel(top);
         manager().clearMaps();
         impl().entryTable.clear();
+        // Closed as the host closes a model: the plug-in is told first.
         if (!keepContextModel) {
+            host().hooks().destroyModel(ctx);
             vqhost::closeModel(ctx);
             ctx = nullptr;
             p = nullptr;
             cs = nullptr;
+        } else {
+            // The plug-in started again without hearing of them.
+            unannounced().insert(p);
         }
+        host().hooks().destroyModel(top);
         vqhost::closeModel(top);
         top = host().open("top");
         ASSERT_NE(top, nullptr);

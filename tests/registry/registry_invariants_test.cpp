@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "registry_fixture.hpp"
+#include "zqk/blkmap/hier_block.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 
 namespace zqk::blkmap::test {
@@ -44,6 +45,12 @@ public:
         ctx.reset();
         blk.reset();
         RegistryTest::TearDown();
+    }
+
+    // The node of that string forgets its object, as the registry does when told a block is gone.
+    static void letNodeGo(const std::string& nodeStr) {
+        if (auto node = impl()->blockNodePool.findByNodeStr(nodeStr))
+            impl()->blockNodePool.setVQObj(node.get(), nullptr);
     }
 
     VQRootBD* top = nullptr;
@@ -152,9 +159,54 @@ const Fault kFaults[] = {
          t.ctxModel->getRootGraph()->removeBlock(t.port).reset();
          return std::function<void()>([&t] {
              impl()->mappingBlockPool.modify(t.blk.get(), [](MappingBlock& r) { r.mapVQBlk = nullptr; });
+             t.letNodeGo("ctxModel:1");
          });
      },
      "points at a destroyed block"},
+    {"NodeOfADestroyedBlock",
+     [](RegistryInvariantsTest& t) {
+         auto held = HierBlock::getOrCreateHierBlock("top:1");
+         t.top->getRootGraph()->removeBlock(t.target).reset();
+         return std::function<void()>([&t, held] { t.letNodeGo("top:1"); });
+     },
+     "node top:1 holds a destroyed object"},
+    {"NodeOfARenumberedBlock",
+     [](RegistryInvariantsTest& t) {
+         auto held = HierBlock::getOrCreateHierBlock("top:1");
+         t.target->setQIDId("5");
+         return std::function<void()>([&t, held] { t.target->setQIDId("1"); });
+     },
+     "node top:1 holds the block of top:5"},
+    {"TwoNodesHoldingOneBlock",
+     [](RegistryInvariantsTest& t) {
+         auto other = HierBlock::getOrCreateHierBlock("top:9");
+         auto node = impl()->blockNodePool.findByNodeStr("top:9");
+         impl()->blockNodePool.setVQObj(node.get(), t.target);
+         return std::function<void()>([&t, other] { t.letNodeGo("top:9"); });
+     },
+     "hold one object"},
+    {"ModelOpenInTheContextOfADestroyedBlock",
+     [](RegistryInvariantsTest& t) {
+         VQBlock& gone = vqhost::addBlock(t.top->getRootGraph(), 1, "Gain", "Gone");
+         t.ctxModel->activeContextBlock = &gone;
+         t.top->getRootGraph()->removeBlock(&gone).reset();
+         return std::function<void()>([&t] { t.ctxModel->activeContextBlock = nullptr; });
+     },
+     "model ctxModel is open in the context of a destroyed block"},
+    {"MappingBlockWithoutARecord",
+     [](RegistryInvariantsTest& t) {
+         impl()->mappingBlockPool.modify(t.blk.get(), [](MappingBlock& r) { r.deleted = true; });
+         return std::function<void()>([&t] {
+             impl()->mappingBlockPool.modify(t.blk.get(), [](MappingBlock& r) { r.deleted = false; });
+         });
+     },
+     "mapping block ctxModel:1 of ctxModel has a record that is deleted or unbound"},
+    {"RecordBoundToABlockOfAnotherQID",
+     [](RegistryInvariantsTest& t) {
+         t.port->setQIDId("4");
+         return std::function<void()>([&t] { t.port->setQIDId("1"); });
+     },
+     "(BLK|ctxModel:1) is bound to the block of BLK|ctxModel:4"},
     {"CloneMapOfADestroyedBlock",
      [](RegistryInvariantsTest& t) {
          VQBlock& copy = vqhost::addBlock(t.top->getRootGraph(), 1, "Gain", "Copy");

@@ -11,10 +11,13 @@
 
 #include "registry/blkmap_manager_impl.hpp"
 #include "vq/builder.hpp"
+#include "vq/diagram.hpp"
 #include "vq/graph.hpp"
+#include "zqk/blkmap/block_classification.hpp"
 #include "zqk/blkmap/mappable_object.hpp"
 #include "zqk/blkmap/mapping_block.hpp"
 #include "zqk/blkmap/mapping_context.hpp"
+#include "zqk/blkmap/qid_utils.hpp"
 
 namespace zqk::blkmap::test {
 
@@ -40,6 +43,7 @@ public:
         checkRecordPool(impl_.mappingContextPool, &MappingContext::ctxVQBlk, "context");
         checkContextModelNames();
         checkCloneMap();
+        checkDiagrams();
         return std::move(violations_);
     }
 
@@ -153,6 +157,7 @@ private:
             auto byObj = impl_.blockNodePool.findAllByVQObj(node->getVQObj());
             if (std::find(byObj.begin(), byObj.end(), self) == byObj.end())
                 fail("node " + str + " is not found under its object");
+            checkNodeObject(*node);
             for (const auto& weak : node->getHierElems()) {
                 auto el = weak.lock();
                 if (!el) {
@@ -164,6 +169,72 @@ private:
                     fail("node " + str + " lists " + el->getHierElementStr() +
                          ", which does not pass through it");
             }
+        }
+    }
+
+    // A node's object is what its string names now: a loaded model of that name, or a live block
+    // whose full QID it is. A block removed and kept for undo lies in no model and has no QID; its
+    // node keeps it, deleted, for its return. No two nodes hold one object.
+    void checkNodeObject(const BlockNode& node) {
+        VQSVQZObjectBase* obj = node.getVQObj();
+        if (!obj) return;
+        const std::string& str = node.getBlockNodeStr();
+        if (!holders_.emplace(obj, str).second)
+            fail("nodes " + holders_[obj] + " and " + str + " hold one object " + ptr(obj));
+        // Told apart by the host's lists of what exists, never by reading an object that may be gone:
+        // the addresses are only compared until one list holds the object (both classes start with
+        // the object base).
+        const auto* block = reinterpret_cast<const VQBlock*>(obj);
+        const auto* bd = reinterpret_cast<const VQRootBD*>(obj);
+        if (vqhost::isLiveBlock(block)) {
+            // Only a block in a model has a QID: one removed (or inside one removed) has none.
+            const std::string qid = sharedutils::getBlockFullQID(block);
+            if (!qid.empty()) {
+                if (qid != str) fail("node " + str + " holds the block of " + qid);
+            } else if (!node.isDeleted()) {
+                fail("node " + str + " holds a block outside every model and is not deleted");
+            }
+        } else if (vqhost::isLiveDiagram(bd)) {
+            const std::string name = xqs::string::cvt_ustring_string(bd->getName().ustr());
+            if (name != str) fail("node " + str + " holds the model " + name);
+        } else {
+            fail("node " + str + " holds a destroyed object " + ptr(obj));
+        }
+    }
+
+    // A record bound to a block in a graph is filed under that block's element, in its model.
+    template <class Record>
+    void checkBoundBlock(const std::string& what, const Record& r, const VQBlock* block) {
+        if (!block || !vqhost::isLiveBlock(block) || r.rootGraph == vqGraph::getClipboardGraph()) return;
+        const std::string qid = sharedutils::getBlockFullQID(block);
+        if (qid.empty()) return;  // removed, kept for undo
+        const std::string expected = "BLK|" + qid;
+        if (r.getHierElementStr() != expected) fail(what + " is bound to the block of " + expected);
+        if (r.rootBD != block->getPlatformInfo().getGrBlockDiagram())
+            fail(what + " names another model than its block's");
+    }
+
+    // Diagrams point at no destroyed block, and every mapping block of a loaded model that may map
+    // has a live record of its own.
+    void checkDiagrams() {
+        for (VQRootBD* bd : vqBlockDiagramSet::loadedDiagrams()) {
+            const std::string name = xqs::string::cvt_ustring_string(bd->getName().ustr());
+            if (bd->activeContextBlock && !vqhost::isLiveBlock(bd->activeContextBlock))
+                fail("model " + name + " is open in the context of a destroyed block");
+            if (bd->getDiagramType() == VQ_BD_LIBRARY) continue;
+            std::vector<const vqGraph*> graphs{bd->getRootGraph()};
+            for (std::size_t i = 0; i < graphs.size(); ++i)
+                for (const VQBlock* b : graphs[i]->blocks()) {
+                    if (const vqGraph* child = b->getChildGraph()) graphs.push_back(child);
+                    if (!sharedutils::BlockIsMappingBlock(b) || unannounced().count(b)) continue;
+                    auto record = impl_.mappingBlockPool.findMappingBlockByBlock(b);
+                    const std::string what =
+                        "mapping block " + sharedutils::getBlockFullQID(b) + " of " + name;
+                    if (!record)
+                        fail(what + " has no record");
+                    else if (record->deleted || record->mapVQBlk != b)
+                        fail(what + " has a record that is deleted or unbound");
+                }
         }
     }
 
@@ -204,6 +275,7 @@ private:
                 fail(what + " (" + str + ") holds an unpooled element");
             if (r->weakPtrCache.lock() != r) fail(what + " (" + str + ") has a wrong self pointer");
             checkHostObjects(what + " (" + str + ")", r->rootBD, r->rootGraph, (*r).*block);
+            checkBoundBlock(what + " (" + str + ")", *r, (*r).*block);
         }
     }
 
@@ -230,6 +302,7 @@ private:
     std::unordered_set<const MappingContext*> contexts_;
     std::unordered_set<const HierElement*> elements_;
     std::set<const MappableObject*> registered_;
+    std::map<const VQSVQZObjectBase*, std::string> holders_;
     std::vector<std::string> violations_;
 };
 
@@ -253,6 +326,11 @@ void printRegistry(const std::string& title) {
 }
 
 }  // namespace
+
+std::unordered_set<const VQBlock*>& unannounced() {
+    static std::unordered_set<const VQBlock*> blocks;
+    return blocks;
+}
 
 std::vector<std::string> registryViolations() {
     return Checker(*BlkMapManager::getInstance()->getImpl()).run();

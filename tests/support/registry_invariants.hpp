@@ -4,9 +4,17 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+class VQBlock;
+
 namespace zqk::blkmap::test {
+
+// Mapping blocks a test placed in a loaded model without telling the plug-in (the builder raises no
+// hook): the check does not ask them to have records. A test that makes one adds it; the scenario
+// fixture empties the set.
+std::unordered_set<const VQBlock*>& unannounced();
 
 // Each broken invariant as one line naming what breaks it; empty when the registry is sound.
 std::vector<std::string> registryViolations();

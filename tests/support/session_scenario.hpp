@@ -7,12 +7,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/core_tags.hpp"
 #include "manager_services.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry_invariants.hpp"
 #include "vq/array.hpp"
+#include "vq/block_types.hpp"
 #include "vq/builder.hpp"
 #include "vq/eval.hpp"
 #include "vq/loader.hpp"
@@ -30,6 +32,7 @@ class SessionScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vqhost::resetHost();
+        unannounced().clear();
         vqhost::clearLoaderFaults();
         vqhost::unregisterInProcessLibrary(kBlkMapUtilCoreLibraryName);
         vqhost::clearWarningLog();
@@ -39,7 +42,9 @@ protected:
         impl().cloneOperationMode = CloneOperationMode::None;
         diagnostics_ = vqhost::liveDiagnosticCount();
         arrays_ = vqhost::liveArrayCount();
-        session_ = std::make_unique<vqhost::HostSession>(BLKMAP_PLUGIN_FILE_NAME, managerServices());
+        // The sibling library is a block library too: its blocks are made as its classes.
+        session_ = std::make_unique<vqhost::HostSession>(
+            BLKMAP_PLUGIN_FILE_NAME, managerServices(), std::vector<std::string>{kBlkMapUtilCoreLibraryName});
         session_->setAfterEachOperation([](const std::string& op) { expectRegistrySound("after " + op); });
     }
     void TearDown() override {
@@ -49,6 +54,7 @@ protected:
         EXPECT_TRUE(impl().entryTable.empty()) << "entries outlived their records";
         impl().entryTable.clear();
         vqhost::resetHost();
+        unannounced().clear();
         vqhost::clearFunctionCalls();
         vqhost::clearWarningLog();
         EXPECT_EQ(vqhost::liveDiagnosticCount(), diagnostics_) << "diagnostics leaked";
@@ -60,8 +66,8 @@ protected:
     // A context block as the library places it: its context model already named.
     VQBlock& placeContext(vqGraph* g, const std::string& name, const std::string& ctxModel,
                           bool injector = false) {
-        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-        b->setBlockTypeName(vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
+        std::unique_ptr<VQBlock> b = vqhost::makeBlock(
+            VQ_BLOCKTYPE_PLUGIN, vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
         vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, ctxModel);
         return host().add(g, std::move(b), name);
     }

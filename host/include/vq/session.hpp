@@ -50,10 +50,14 @@ struct PluginServices {
 
 class HostSession {
 public:
-    // Loads the plug-in by its file name from the host library's own folder and finds its hooks.
-    // Throws std::runtime_error when the plug-in cannot be loaded or lacks a hook.
-    explicit HostSession(const std::string& pluginFileName, PluginServices services = {});
-    // Removed blocks still kept for undo are destroyed, raising nothing: the session is over.
+    // Loads the plug-in by its file name from the host library's own folder and finds its hooks,
+    // and installs the block libraries (vq/block_types.hpp) whose classes the session's blocks of
+    // their types are made as. Throws std::runtime_error when the plug-in cannot be loaded or lacks a
+    // hook; a block library that cannot be installed leaves its blocks the host's own.
+    explicit HostSession(const std::string& pluginFileName, PluginServices services = {},
+                         const std::vector<std::string>& blockLibraries = {});
+    // Removed blocks still kept for undo are destroyed, raising nothing: the session is over. The
+    // block libraries are withdrawn.
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
