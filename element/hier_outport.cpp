@@ -43,6 +43,9 @@ HierOutport::HierOutport(const std::string& blockNodeStr, int portIndex)
 HierOutport::HierOutport(const std::vector<VQBlock*>& path, const vqPort* port)
     : HierBlock(path, owningBlockOf(port)), portIndex(port ? port->getIndex() : 0) {}
 
+// Out of line, as callers built apart copy an element through the plug-in's symbol.
+HierOutport::HierOutport(const HierOutport& other) = default;
+
 std::string HierOutport::constructHierOutportSpecStr(int portIndex) {
     return "|" + std::to_string(shiftedBy(portIndex, 1));
 }

@@ -11,6 +11,9 @@ HierQFData::HierQFData(const std::string& blockNodeStr, const std::string& cqid)
 HierQFData::HierQFData(const std::vector<VQBlock*>& path, const VQBlock* chartBlock, const std::string& cqid)
     : HierBlock(path, chartBlock), cqid(cqid) {}
 
+// Out of line, as callers built apart copy an element through the plug-in's symbol.
+HierQFData::HierQFData(const HierQFData& other) = default;
+
 std::shared_ptr<HierElement> HierQFData::getOrCreateHierQFData(const std::string& blockNodeStr,
                                                                const std::string& cqid) {
     const std::string spec = constructHierQFDataSpecStr(cqid);

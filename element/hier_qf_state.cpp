@@ -24,6 +24,9 @@ HierQFState::HierQFState(const std::vector<VQBlock*>& path, const VQBlock* chart
                          const std::string& cqid, StateActivityType stateActType)
     : HierBlock(path, chartBlock), cqid(cqid), stateActType(named(stateActType)) {}
 
+// Out of line, as callers built apart copy an element through the plug-in's symbol.
+HierQFState::HierQFState(const HierQFState& other) = default;
+
 std::string HierQFState::constructHierQFStateSpecStr(const std::string& cqid,
                                                      StateActivityType stateActType) {
     std::string spec = "|";

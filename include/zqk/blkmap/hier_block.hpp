@@ -20,7 +20,7 @@ public:
     // From live host objects; the nodes are made for this element alone and are not pooled. A null
     // block ends the path at the last path block.
     HierBlock(const std::vector<VQBlock*>& path, const VQBlock* block);
-    HierBlock(const HierBlock& other) = default;
+    HierBlock(const HierBlock& other);
     HierBlock& operator=(const HierBlock&) = delete;
     ~HierBlock() override = default;
 

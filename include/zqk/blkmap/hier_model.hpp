@@ -20,7 +20,7 @@ public:
     explicit HierModel(const std::string& blockNodeStr);
     // From live host objects; the nodes are made for this element alone and are not pooled.
     HierModel(const std::vector<VQBlock*>& path, const VQRootBD* model);
-    HierModel(const HierModel& other) = default;
+    HierModel(const HierModel& other);
     HierModel& operator=(const HierModel&) = delete;
     ~HierModel() override = default;
 

@@ -21,7 +21,7 @@ public:
     // and at the last path block otherwise; the index is the port's own. A null port is taken as a
     // port of no block with index 0.
     HierOutport(const std::vector<VQBlock*>& path, const vqPort* port);
-    HierOutport(const HierOutport& other) = default;
+    HierOutport(const HierOutport& other);
     HierOutport& operator=(const HierOutport&) = delete;
     ~HierOutport() override = default;
 

@@ -16,7 +16,7 @@ class HierQFData : public HierBlock {
 public:
     HierQFData(const std::string& blockNodeStr, const std::string& cqid);
     HierQFData(const std::vector<VQBlock*>& path, const VQBlock* chartBlock, const std::string& cqid);
-    HierQFData(const HierQFData& other) = default;
+    HierQFData(const HierQFData& other);
     HierQFData& operator=(const HierQFData&) = delete;
     ~HierQFData() override = default;
 

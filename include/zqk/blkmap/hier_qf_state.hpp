@@ -20,7 +20,7 @@ public:
     HierQFState(const std::string& blockNodeStr, const std::string& cqid, StateActivityType stateActType);
     HierQFState(const std::vector<VQBlock*>& path, const VQBlock* chartBlock, const std::string& cqid,
                 StateActivityType stateActType);
-    HierQFState(const HierQFState& other) = default;
+    HierQFState(const HierQFState& other);
     HierQFState& operator=(const HierQFState&) = delete;
     ~HierQFState() override = default;
 
