@@ -10,11 +10,16 @@
 #include <boost/multi_index_container.hpp>
 #include <boost/range/iterator_range.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "zqk/blkmap/blk_map_entry.hpp"
 
 namespace zqk::blkmap {
+
+class HierElement;
 
 class BlkMapEntryTable {
 public:
@@ -79,6 +84,25 @@ public:
     std::size_t eraseEntriesOfContext(const std::weak_ptr<MappingContext>& ctx);
     void clear();
 
+    // ---- Saved snapshots by element ----------------------------------------------------------------
+    // A snapshot is a detached clone, listed in no element's cache, yet it must follow its elements
+    // where the design moves them (a renumbered QID space, a reset model reference): the table files
+    // every entry under each element its snapshot holds (the default element "UNK|" aside, which
+    // nothing renames).
+    // The entry's snapshot becomes snapshot (the old one is destroyed); null keeps the old one.
+    void replaceSnapshot(const BlkMapEntry& entry, std::unique_ptr<MappableObject> snapshot);
+    // Every snapshot slot that holds oldElem holds newElem from now on.
+    void replaceElementInSnapshots(const std::shared_ptr<HierElement>& oldElem,
+                                   const std::shared_ptr<HierElement>& newElem);
+    // Each element slot of the entry's snapshot becomes what rename answers for it (the same
+    // element for none).
+    void renameSnapshotElements(
+        const BlkMapEntry& entry,
+        const std::function<std::shared_ptr<HierElement>(const std::shared_ptr<HierElement>&)>& rename);
+    // The IDs of the entries whose snapshots hold the element, in no particular order.
+    std::vector<std::uint32_t> snapshotsHolding(const HierElement* element) const;
+    std::size_t snapshotFilings() const;
+
     // All entries, in the order of the first index.
     const Container& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
@@ -87,9 +111,16 @@ public:
 
 private:
     void stamp(BlkMapEntry& entry, std::uint32_t id) const;
+    void fileSnapshot(const BlkMapEntry& entry);
+    void unfileSnapshot(const BlkMapEntry& entry);
+    template <class Range>
+    void unfileSnapshots(const Range& range);
 
     Container entries_;
     std::uint32_t nextEntryID = 0;
+    // Each element a snapshot holds, with the IDs of the entries whose snapshots hold it (once per
+    // slot). Elements are held by the snapshots, so an address filed here is alive.
+    std::unordered_map<const HierElement*, std::vector<std::uint32_t>> snapshotsByElement_;
 };
 
 }  // namespace zqk::blkmap

@@ -59,6 +59,9 @@ void BlkMapManagerImpl::clearMaps() {
     mappingContextPool.clear();
     hierElementPool.clear();
     blkCloneMap.clear();
+    // What the tables written so far were written from is of records that are gone now.
+    rowSources.clear();
+    pendingTables.clear();
 }
 
 void BlkMapManagerImpl::blockCloned(VQBlock* source, VQBlock* copy) { blkCloneMap[copy] = source; }

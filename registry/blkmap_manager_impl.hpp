@@ -117,10 +117,31 @@ public:
     void removeMappingBlock(std::weak_ptr<MappingBlock> blk);
     void removeMappingContext(std::weak_ptr<MappingContext> ctx);
 
+    // The record each row of a context's stored table was written from, for the tables this process
+    // wrote into model files: by the context's element string, then by the row's element string.
+    // Taken when the host says the file was written; tables from elsewhere have no entry.
+    struct RowSource {
+        std::weak_ptr<MappingBlock> record;
+        std::shared_ptr<const bool> discarded;
+    };
+    using RowSourceTable = std::unordered_map<std::string, RowSource>;
+    std::unordered_map<std::string, RowSourceTable> rowSources;
+    // The tables of the save under way, until the host says the file was written.
+    struct StoredTable {
+        std::weak_ptr<MappingContext> ctx;
+        RowSourceTable rows;
+    };
+    std::vector<StoredTable> pendingTables;
+
     // ---- Block addition, block-node liveness, clipboard copies -----------------------------------
     vqsvDiagnosticImpl* blockBeingAdded(VQRootBD* bd, VQBlock* blk, bool bulk, VQBlock* referenceBlock);
     vqsvDiagnosticImpl* addBlocksInGraph(VQRootBD* bd, vqGraph* graph, VQBlock* referenceBlock);
     void loadContextMappings(const std::shared_ptr<MappingContext>& ctx);
+    // The record a row of the context's stored table maps (made when none exists yet); null when the
+    // row maps nothing any more.
+    std::shared_ptr<MappingBlock> recordOfStoredRow(const MappingContext& ctx,
+                                                    const std::shared_ptr<HierElement>& element,
+                                                    MappingBlockType type);
     void updateBlockNodesByQID(VQBlock* blk, int kind);
     void updateBlockNodesByBlock(VQBlock* blk, int kind);
     void refreshHierElementEntries(HierElement* elem);
@@ -194,6 +215,12 @@ public:
     // Switches a model open in a context back to standalone; the error that stopped it, or null.
     vqsvDiagnosticImpl* switchOutOfContext(VQRootBD* model);
     vqsvDiagnosticImpl* saveUnderNewName(VQRootBD* bd, const vqsvString& oldName, const vqsvString& newName);
+    vqsvDiagnosticImpl* savePlainly(const vqsvString& name);
+    // After a plain save of the model: its mapping blocks in the file are saved under the elements
+    // they have now; the removed and destroyed ones, which the file lacks, are not saved.
+    void markModelSaved(const vqsvString& mdlName);
+    // The current object of each entry becomes a registered clone of its snapshot.
+    void revertToSnapshots(const std::vector<std::uint32_t>& entryIDs);
     // No block node keeps the address of the closing model or of any block in it.
     void forgetHostObjectsOf(VQRootBD* bd);
 

@@ -43,6 +43,12 @@ bool accepts(const MappingContext& ctx, const MappingBlock& blk) {
     return ctx.tag && ctx.tag->acceptsMapBlkType(blk.getMapBlkType());
 }
 
+// Whether the record is one of a block of that type; a record without a tag knows no type and
+// does not refuse.
+bool ofType(const MappingBlock& record, MappingBlockType type) {
+    return !record.tag || record.getMapBlkType() == type;
+}
+
 // The record of the given block's clone source, when the clone map names a source that has one.
 template <class Pool>
 typename Pool::Record cloneSourceRecord(const BlkCloneMap& cloneMap, const Pool& pool, VQBlock* blk,
@@ -154,8 +160,9 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::reviveMappingBlock(VQBlock* blk
 }
 
 std::shared_ptr<MappingBlock> BlkMapManagerImpl::addMappingBlock(VQRootBD* bd, VQBlock* blk, bool bulk) {
-    if (std::shared_ptr<MappingBlock> stored = bindStoredMappingBlock(bd, blk)) return stored;
-
+    // A copy takes its source's mappings, whatever stale record its QID might name. Only a block that
+    // comes with its model (a load, a broken link, an instantiation) is the block a stored or unbound
+    // record of its QID stands for; a block the user places is new, even on the QID of one destroyed.
     auto source =
         cloneSourceRecord(blkCloneMap, mappingBlockPool, blk, &MappingBlockPool::findMappingBlockByBlock);
     if (source) {
@@ -174,9 +181,13 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::addMappingBlock(VQRootBD* bd, V
         }
         return record;
     }
+    if (bulk)
+        if (std::shared_ptr<MappingBlock> stored = bindStoredMappingBlock(bd, blk)) return stored;
     std::shared_ptr<MappingBlock> record =
         mappingBlockPool.createMappingBlock(blk, sharedutils::GetMappingBlockType(blk));
+    // A block that came with its whole model is in that model's file.
     record->saved = bulk;
+    if (bulk) record->savedElement = record->hierElement;
     addDefaultEntries(bd, record, {});
     return record;
 }
@@ -186,14 +197,16 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::bindStoredMappingBlock(VQRootBD
     // block another's record.
     const std::string fullQID = sharedutils::getBlockFullQID(blk);
     if (fullQID.empty()) return nullptr;
+    const MappingBlockType type = sharedutils::GetMappingBlockType(blk);
     std::shared_ptr<MappingBlock> record;
     for (const auto& candidate :
          mappingBlockPool.byHierElementStr(HierBlock::constructHierBlockStr(fullQID))) {
-        // A record bound to another block stays with it.
-        if (!candidate->mapVQBlk || candidate->mapVQBlk == blk) {
-            record = candidate;
-            break;
-        }
+        // A record bound to another block stays with it, and one of another type is another
+        // block's: an observer port never takes an injector port's mappings.
+        if ((candidate->mapVQBlk && candidate->mapVQBlk != blk) || !ofType(*candidate, type)) continue;
+        record = candidate;
+        // The block's own saved record before any other left under its QID.
+        if (candidate->savedElement && candidate->savedElement == candidate->hierElement) break;
     }
     if (!record) return nullptr;
     mappingBlockPool.modify(record.get(), [bd, blk](MappingBlock& b) {
@@ -202,6 +215,7 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::bindStoredMappingBlock(VQRootBD
         b.mapVQBlk = blk;
         b.deleted = false;
         b.saved = true;
+        b.savedElement = b.hierElement;
     });
     // The contexts it has entries with already, collected once rather than asked per context.
     std::set<const MappingContext*> mapped;
@@ -290,21 +304,45 @@ void BlkMapManagerImpl::loadContextMappings(const std::shared_ptr<MappingContext
     // The table comes from a model file; rows past the shortest list have no complete row.
     const std::size_t count = std::min({elements.size(), types.size(), rows.objects.size()});
     for (std::size_t i = 0; i < count; ++i) {
-        if (!elements[i] || !rows.objects[i]) continue;
-        const std::string elementStr = elements[i]->getHierElementStr();
-        std::shared_ptr<MappingBlock> record;
-        auto found = mappingBlockPool.byHierElementStr(elementStr);
-        if (!found.empty()) record = *found.begin();
-        if (!record) {
-            record = std::make_shared<MappingBlock>(elements[i], types[i]);
-            record->weakPtrCache = record;
-            mappingBlockPool.insertMappingBlock(record);
-            record->saved = true;
-        }
+        // A row of a type the context does not map is no mapping of it.
+        if (!elements[i] || !rows.objects[i] || !ctx->tag->acceptsMapBlkType(types[i])) continue;
+        std::shared_ptr<MappingBlock> record = recordOfStoredRow(*ctx, elements[i], types[i]);
+        if (!record) continue;
         BlkMapEntry entry(ctx, record, rows.objects[i]);  // clones the saved one before it takes over
         rows.objects[i] = nullptr;
         entryTable.insertEntry(&entry);
     }
+}
+
+std::shared_ptr<MappingBlock> BlkMapManagerImpl::recordOfStoredRow(
+    const MappingContext& ctx, const std::shared_ptr<HierElement>& element, MappingBlockType type) {
+    const std::string rowStr = element->getHierElementStr();
+    // A row this process wrote into the file knows the record it came from. When that record's block
+    // is in no file any more (discarded unsaved, or saved away and closed), the row is stale, and a
+    // block that took the QID since is another block.
+    auto table = rowSources.find(ctx.getHierElementStr());
+    if (table != rowSources.end()) {
+        auto row = table->second.find(rowStr);
+        if (row != table->second.end()) {
+            if (row->second.discarded && *row->second.discarded) return nullptr;
+            std::shared_ptr<MappingBlock> source = row->second.record.lock();
+            if (source) return ofType(*source, type) ? source : nullptr;
+            // Gone only because nothing needed it: the block is still in its model's file.
+        }
+    }
+    for (const auto& candidate : mappingBlockPool.byHierElementStr(rowStr))
+        if (ofType(*candidate, type)) return candidate;
+    auto record = std::make_shared<MappingBlock>(element, type);
+    // Bound at once when its model is loaded and holds the block: a block of another type, or one
+    // that has a record of its own, is not the row's.
+    if (record->mapVQBlk && (sharedutils::GetMappingBlockType(record->mapVQBlk) != type ||
+                             mappingBlockPool.findMappingBlockByBlock(record->mapVQBlk)))
+        return nullptr;
+    record->weakPtrCache = record;
+    mappingBlockPool.insertMappingBlock(record);
+    record->saved = true;
+    record->savedElement = record->hierElement;
+    return record;
 }
 
 // ---- Block-node liveness -------------------------------------------------------------------------

@@ -253,6 +253,9 @@ void BlkMapManagerImpl::findAndUpdateHierElementInMaps(std::shared_ptr<HierEleme
                 c.ctxVQBlk = block;
             });
     }
+    // What follows the design is no change of the context model: the saved snapshots follow too,
+    // so closing the context model unsaved does not take them back to an element that is gone.
+    entryTable.replaceElementInSnapshots(oldElem, newElem);
     if (!hierElementPool.contains(oldElem.get())) return;
     const std::vector<MappableObject*> objects(oldElem->getMapObjCache().begin(),
                                                oldElem->getMapObjCache().end());

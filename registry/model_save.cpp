@@ -2,6 +2,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "registry/blkmap_manager_impl.hpp"
@@ -46,10 +47,9 @@ std::u16string pathUnderOldName(const std::u16string& path, const vqsvString& ol
     return oldName.ustr() + path.substr(n.size());
 }
 
-// Every element slot of the object renamed from the old model node to the new one; a current
-// object's listing in the element caches moves with its elements.
-void renameObjectElements(MappableObject* object, bool listed,
-                          const std::shared_ptr<const BlockNode>& oldNode,
+// Every element slot of a current object renamed from the old model node to the new one; its
+// listing in the element caches moves with its elements.
+void renameObjectElements(MappableObject* object, const std::shared_ptr<const BlockNode>& oldNode,
                           const std::shared_ptr<const BlockNode>& newNode) {
     if (!object) return;
     for (std::uint64_t i = 0; i < object->getNumHierElements(); ++i) {
@@ -58,7 +58,6 @@ void renameObjectElements(MappableObject* object, bool listed,
             HierElement::getOrCreateHierElementWithUpdatedQID(before, oldNode, newNode);
         if (!after || after == before) continue;
         object->setHierElement(i, after);
-        if (!listed) continue;
         bool stillHolds = false;
         for (std::uint64_t j = 0; j < object->getNumHierElements(); ++j)
             stillHolds = stillHolds || object->getHierElement(j) == before;
@@ -91,11 +90,18 @@ void BlkMapManagerImpl::storeContextMappings(const std::shared_ptr<MappingContex
     }
     // The addresses above point into the records, which the vector of holders does not move.
     ctx->tag->storeMappingTable(ctx->ctxVQBlk, elements, types, objects);
+    StoredTable stored{ctx, {}};
+    for (const auto& blk : held) {
+        if (!blk->discarded) blk->discarded = std::make_shared<bool>(false);
+        stored.rows[blk->getHierElementStr()] = {blk, blk->discarded};
+    }
+    pendingTables.push_back(std::move(stored));
 }
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::PreModelSave(VQRootBD*, const vqsvString& oldName,
                                                     const vqsvString& newName) {
     vqsvDiagnosticImpl* result = nullptr;
+    pendingTables.clear();
     const auto contexts = collect(mappingContextPool.byMdlName(oldName));
     for (const auto& ctx : contexts) {
         if (!(ctx->getContextMdlName() == newName)) continue;
@@ -126,18 +132,41 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::PreModelSave(VQRootBD*, const vqsvString&
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::PostModelSave(VQRootBD* bd, const vqsvString& oldName,
                                                      const vqsvString& newName) {
-    if (oldName == newName) {
-        for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(oldName)))
-            for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
-                std::unique_ptr<MappableObject> snapshot(e.MapObj ? e.MapObj->clone(true) : nullptr);
-                if (!snapshot) continue;
-                delete e.LastMapObj;
-                e.LastMapObj = snapshot.release();
-                if (auto blk = e.MapBlk.lock()) blk->saved = true;
-            }
-        return nullptr;
+    vqsvDiagnosticImpl* result =
+        oldName == newName ? savePlainly(oldName) : saveUnderNewName(bd, oldName, newName);
+    // The file holds the tables stored before the write, under its contexts' strings as they are now
+    // (a save under a new name has moved them).
+    for (StoredTable& stored : pendingTables)
+        if (std::shared_ptr<MappingContext> ctx = stored.ctx.lock())
+            rowSources[ctx->getHierElementStr()] = std::move(stored.rows);
+    pendingTables.clear();
+    return result;
+}
+
+vqsvDiagnosticImpl* BlkMapManagerImpl::savePlainly(const vqsvString& name) {
+    // The mappings of the contexts the model is open in as they are now are what is saved. By ID,
+    // each looked up again: a clone is outside code.
+    for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(name)))
+        for (std::uint32_t id : entryIDsOfContext(entryTable, ctx))
+            if (const BlkMapEntry* e = entryTable.findByEntryID(id))
+                entryTable.replaceSnapshot(
+                    *e, std::unique_ptr<MappableObject>(e->MapObj ? e->MapObj->clone(true) : nullptr));
+    markModelSaved(name);
+    return nullptr;
+}
+
+void BlkMapManagerImpl::markModelSaved(const vqsvString& mdlName) {
+    // The file now holds every block of the model that is in it, under the element it has now; a
+    // removed or destroyed block is not in it, and its record no longer stands for anything saved
+    // (a block that later takes its QID must not take its mappings).
+    for (const auto& b : collect(mappingBlockPool.byMdlName(mdlName))) {
+        if (b->deleted) {
+            b->saved = false;
+            continue;
+        }
+        b->saved = true;
+        b->savedElement = b->hierElement;
     }
-    return saveUnderNewName(bd, oldName, newName);
 }
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsvString& oldName,
@@ -157,22 +186,20 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
     // The file under the old name keeps what was saved in it.
     for (const auto& ctx : contextsNamingOld) {
         removeUnsavedEntriesOfContext(ctx);
-        for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
-            std::unique_ptr<MappableObject> saved(e.LastMapObj ? e.LastMapObj->clone(false) : nullptr);
-            if (!saved) continue;
-            delete e.MapObj;
-            e.MapObj = saved.release();
-        }
+        revertToSnapshots(entryIDsOfContext(entryTable, ctx));
     }
 
     // The context blocks inside the saved model move with it.
     for (const auto& ctx : contextsIn) {
         std::shared_ptr<HierElement> element =
             HierElement::getOrCreateHierElementWithUpdatedQID(ctx->hierElement, oldNode, newNode);
-        for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx)) {
-            renameObjectElements(e.MapObj, true, oldNode, newNode);
-            renameObjectElements(e.LastMapObj, false, oldNode, newNode);
-        }
+        for (std::uint32_t id : entryIDsOfContext(entryTable, ctx))
+            if (const BlkMapEntry* e = entryTable.findByEntryID(id)) {
+                renameObjectElements(e->MapObj, oldNode, newNode);
+                entryTable.renameSnapshotElements(*e, [&](const std::shared_ptr<HierElement>& element) {
+                    return HierElement::getOrCreateHierElementWithUpdatedQID(element, oldNode, newNode);
+                });
+            }
         mappingContextPool.modify(ctx.get(), [&](MappingContext& c) {
             if (element) c.hierElement = element;
             c.mdlName = newName;
@@ -187,8 +214,15 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
             HierElement::getOrCreateHierElementWithUpdatedQID(b->hierElement, oldNode, newNode);
         if (!e) continue;
         auto existing = mappingBlockPool.byHierElementStr(e->getHierElementStr());
-        if (!existing.empty()) {
-            std::shared_ptr<MappingBlock> r = *existing.begin();
+        std::shared_ptr<MappingBlock> r = existing.empty() ? nullptr : *existing.begin();
+        // A record waiting under the new name for a block of its file stands for a block of the file
+        // this save overwrote: its mappings are not the saved block's.
+        if (r && r != b && !r->mapVQBlk) {
+            if (r->discarded) *r->discarded = true;
+            mappingBlockPool.erase(r.get());
+            r = nullptr;
+        }
+        if (r) {
             if (r == b) continue;
             mappingBlockPool.modify(r.get(), [&](MappingBlock& rec) {
                 rec.rootBD = b->rootBD;
@@ -196,13 +230,15 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
                 rec.mapVQBlk = b->mapVQBlk;
                 rec.deleted = b->deleted;
                 rec.saved = true;
+                rec.savedElement = rec.hierElement;
             });
             continue;
         }
-        auto r = std::make_shared<MappingBlock>(e, b->getMapBlkType());
-        r->saved = true;
-        r->weakPtrCache = r;
-        made.push_back(std::move(r));
+        auto record = std::make_shared<MappingBlock>(e, b->getMapBlkType());
+        record->saved = true;
+        record->savedElement = e;
+        record->weakPtrCache = record;
+        made.push_back(std::move(record));
     }
     for (const auto& r : made) mappingBlockPool.insertMappingBlock(r);
     made.clear();
@@ -224,12 +260,14 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
             mappingBlockPool.erase(b.get());
             continue;
         }
+        // What the file left behind holds of the block.
         mappingBlockPool.modify(b.get(), [](MappingBlock& rec) {
             rec.rootBD = nullptr;
             rec.rootGraph = nullptr;
             rec.mapVQBlk = nullptr;
             rec.deleted = true;
             rec.saved = true;
+            if (rec.savedElement) rec.hierElement = rec.savedElement;
         });
     }
 
@@ -266,6 +304,19 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
     return result;
 }
 
+void BlkMapManagerImpl::revertToSnapshots(const std::vector<std::uint32_t>& entryIDs) {
+    // By ID, each looked up again: a clone is outside code.
+    for (std::uint32_t id : entryIDs) {
+        const BlkMapEntry* e = entryTable.findByEntryID(id);
+        if (!e || !e->LastMapObj) continue;
+        std::unique_ptr<MappableObject> saved(e->LastMapObj->clone(false));
+        e = entryTable.findByEntryID(id);
+        if (!e || !saved) continue;
+        saved->setMapObjID(e->EntryID);
+        delete std::exchange(e->MapObj, saved.release());
+    }
+}
+
 void BlkMapManagerImpl::closeDialogForContext(vqsvDiagnosticImpl*& accumulated,
                                               const std::shared_ptr<MappingContext>& ctx) {
     if (!ctx || ctx->deleted || !ctx->ctxVQBlk) return;
@@ -293,21 +344,21 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
     for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(s))) removeUnsavedEntriesOfContext(ctx);
     for (const auto& b : collect(mappingBlockPool.byMdlName(s))) {
         if (!b->saved) {
+            // In no file: a row a design's file still holds for it maps nothing.
+            if (b->discarded) *b->discarded = true;
             mappingBlockPool.erase(b.get());
             continue;
         }
+        // What the file holds comes back: the block under the element it was saved under (a
+        // renumbering since is undone with the model), every entry at its snapshot.
         mappingBlockPool.modify(b.get(), [](MappingBlock& rec) {
             rec.deleted = true;
             rec.rootBD = nullptr;
             rec.rootGraph = nullptr;
             rec.mapVQBlk = nullptr;
+            if (rec.savedElement) rec.hierElement = rec.savedElement;
         });
-        for (const BlkMapEntry& e : entryTable.entriesOfMappingBlock(b)) {
-            std::unique_ptr<MappableObject> saved(e.LastMapObj ? e.LastMapObj->clone(false) : nullptr);
-            if (!saved) continue;
-            delete e.MapObj;
-            e.MapObj = saved.release();
-        }
+        revertToSnapshots(entryIDsOfMappingBlock(entryTable, b));
     }
 
     std::set<std::shared_ptr<MappingBlock>> storedOnly;

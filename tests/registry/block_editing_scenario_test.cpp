@@ -14,6 +14,7 @@
 #include "core/core_tags.hpp"
 #include "support/session_scenario.hpp"
 #include "vq/block.hpp"
+#include "vq/eval.hpp"
 #include "vq/graph.hpp"
 #include "zqk/blkmap/block_node.hpp"
 #include "zqk/blkmap/hier_block.hpp"
@@ -198,10 +199,12 @@ TEST_F(BlockEditingScenarioTest, ATestingHarnessStubLetsGoOfItsNodeWithoutCounti
     EXPECT_EQ(node->getVQObj(), nullptr);
 }
 
-TEST_F(BlockEditingScenarioTest, ADestroyedPortKeepsItsRecordUnboundUntilABlockWithItsQIDComes) {
+TEST_F(BlockEditingScenarioTest, ADestroyedPortKeepsItsRecordForItsModelsFileNotForANewBlock) {
+    registerSaveAndCloseFunctions();
     VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
     VQBlock& p = placePort(ctx->getRootGraph(), "P");
     mapToGain(obs, p);
+    ASSERT_EQ(host().save(*ctx), nullptr);
     const std::string qid = p.getQIDId();
     auto record = recordOf(&p);
     const auto ids = idsOf(record);
@@ -215,14 +218,27 @@ TEST_F(BlockEditingScenarioTest, ADestroyedPortKeepsItsRecordUnboundUntilABlockW
     EXPECT_EQ(idsOf(record), ids) << "the mappings of a destroyed port are kept";
     EXPECT_EQ(node->getVQObj(), nullptr);
 
-    // A later block with the same QID (a redo, a reload) takes the record and its mappings over.
-    VQBlock& back = placePort(ctx->getRootGraph(), "P", qid);
-    ASSERT_EQ(back.getQIDId(), qid);
-    EXPECT_EQ(recordOf(&back), record);
+    // A block the user places on its QID is a new block: it maps from its defaults.
+    VQBlock& placed = placePort(ctx->getRootGraph(), "Q", qid);
+    ASSERT_EQ(placed.getQIDId(), qid);
+    ASSERT_NE(recordOf(&placed), nullptr);
+    EXPECT_NE(recordOf(&placed), record);
+    EXPECT_THAT(entriesOf(recordOf(&placed)), ElementsAre(EntryView{"Obs", "Q", "UNK|"}));
+    EXPECT_EQ(idsOf(record), ids);
+
+    // Closed unsaved, the model's file still holds the port: opened again, the port takes its record
+    // and its mappings back.
+    ASSERT_TRUE(host().close(*ctx));
+    ctx = host().open("ctx");
+    ASSERT_NE(ctx, nullptr);
+    VQBlock* back = name_to_block(vqsvString(u"P"), ctx->getRootGraph());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(recordOf(back), record);
     EXPECT_TRUE(record->saved);
     EXPECT_FALSE(record->deleted);
     EXPECT_EQ(idsOf(record), ids) << "a context that maps it already gets no second entry";
     EXPECT_THAT(entriesOf(record), ElementsAre(EntryView{"Obs", "P", gainText()}));
+    vqhost::clearFunctions();
 }
 
 TEST_F(BlockEditingScenarioTest, BindingByElementStringTakesNoRecordOfAnotherBlock) {

@@ -68,6 +68,7 @@ private:
     // objects are present and carry its ID.
     void checkEntries() {
         const auto& table = impl_.entryTable;
+        std::size_t snapshotSlots = 0;
         for (const BlkMapEntry& e : table.entries()) {
             const std::string id = "entry " + std::to_string(e.EntryID);
             auto ctx = e.MapCtx.lock();
@@ -91,11 +92,22 @@ private:
             if (e.MapObj == e.LastMapObj) fail(id + ": its current object is its saved one");
             if (e.MapObj->getMapObjID() != e.EntryID) fail(id + ": its current object carries another ID");
             if (e.LastMapObj->getMapObjID() != e.EntryID) fail(id + ": its saved object carries another ID");
-            // A snapshot is a detached clone: nothing may reach it through an element.
-            for (const auto& el : e.LastMapObj->getHierElements())
+            // A snapshot is a detached clone: nothing may reach it through an element, but the table
+            // files it under every element it holds (the default element aside), so that it follows
+            // a renamed one.
+            for (const auto& el : e.LastMapObj->getHierElements()) {
                 if (listedIn(*el, e.LastMapObj))
                     fail(id + ": saved object registered with " + el->getHierElementStr());
+                if (el->getBlockNodeStr().empty()) continue;
+                ++snapshotSlots;
+                const auto holders = table.snapshotsHolding(el.get());
+                if (std::find(holders.begin(), holders.end(), e.EntryID) == holders.end())
+                    fail(id + ": saved object not filed under " + el->getHierElementStr());
+            }
         }
+        if (table.snapshotFilings() != snapshotSlots)
+            fail("the table files " + std::to_string(table.snapshotFilings()) +
+                 " snapshot slots, the snapshots hold " + std::to_string(snapshotSlots));
     }
 
     // A registered object is listed in exactly the caches of the elements it holds now.

@@ -55,6 +55,14 @@ public:
     MapBlkTag* tag;  // owned; null when no sibling library was found
     bool deleted;
     bool saved;
+    // The element the block has in its model's file: set whenever the record becomes saved. A model
+    // closed without saving takes its blocks back to it (a renumbering since is undone with the
+    // model). Empty until the record is saved.
+    std::shared_ptr<HierElement> savedElement;
+    // Shared with the rows of the stored tables written from this record, and set when its block is
+    // in no file any more (its model closed without saving it): those rows are then known stale,
+    // even after the record is gone. Made when a table first stores the record.
+    std::shared_ptr<bool> discarded;
     std::weak_ptr<MappingBlock> weakPtrCache;  // set by whoever makes the shared record
     // The hash of the element string the pool filed the record under; the pool's own.
     std::size_t filedElementStrHash = 0;
