@@ -62,6 +62,7 @@ void BlkMapManagerImpl::clearMaps() {
     // What the tables written so far were written from is of records that are gone now.
     rowSources.clear();
     pendingTables.clear();
+    openContextModelNames.clear();
 }
 
 void BlkMapManagerImpl::blockCloned(VQBlock* source, VQBlock* copy) { blkCloneMap[copy] = source; }
@@ -137,9 +138,8 @@ vqsvString BlkMapManagerImpl::getActiveMdlNameForCtxBlk(const VQBlock* ctxBlock)
     if (!sharedutils::BlockIsMappingContext(ctxBlock)) return vqsvString();
     auto ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
     if (!ctx) return vqsvString();
-    const VQRootBD* ctxMdl = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName);
-    if (ctxMdl && ctxMdl->activeContextBlock == ctxBlock) return ctx->ctxMdlName;
-    return vqsvString();
+    const VQRootBD* ctxMdl = modelOpenIn(ctxBlock, ctx.get());
+    return ctxMdl ? ctxMdl->getName() : vqsvString();
 }
 
 // ---- Helpers the event handlers share ------------------------------------------------------------

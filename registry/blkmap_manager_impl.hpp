@@ -133,6 +133,17 @@ public:
     };
     std::vector<StoredTable> pendingTables;
 
+    // The name of the model each context block has open in its context, as the switch opened it.
+    // The block's context-model parameter may change while the model is open in it (while its
+    // diagram loads or saves), so that parameter alone does not find the model again.
+    std::unordered_map<const VQBlock*, vqsvString> openContextModelNames;
+    // The loaded model open in the context block's context: the one its record names, or the one
+    // the switch opened in it; null when none is.
+    VQRootBD* modelOpenIn(const VQBlock* ctxBlock, const MappingContext* ctx) const;
+    // The model leaves the context it is open in without a switch-out (the context block or its
+    // model goes): it is standalone, and the blocks the context took are redrawn so.
+    void releaseFromContext(VQRootBD* model);
+
     // ---- Block addition, block-node liveness, clipboard copies -----------------------------------
     vqsvDiagnosticImpl* blockBeingAdded(VQRootBD* bd, VQBlock* blk, bool bulk, VQBlock* referenceBlock);
     vqsvDiagnosticImpl* addBlocksInGraph(VQRootBD* bd, vqGraph* graph, VQBlock* referenceBlock);

@@ -107,13 +107,11 @@ void BlkMapManagerImpl::removeMappingContextVQBlock(VQBlock* blk) {
 }
 
 void BlkMapManagerImpl::dropContextRecordsOf(VQBlock* blk) {
+    // A context model open in this context would go on naming a block that is gone.
     const auto records = collect(mappingContextPool.byBlock(blk));
-    for (const auto& ctx : records) {
-        // A context model open in this context would go on naming a block that is gone.
-        VQRootBD* ctxMdl = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName);
-        if (ctxMdl && ctxMdl->activeContextBlock == blk) ctxMdl->activeContextBlock = nullptr;
-        mappingContextPool.erase(ctx.get());
-    }
+    releaseFromContext(modelOpenIn(blk, records.empty() ? nullptr : records.front().get()));
+    openContextModelNames.erase(blk);
+    for (const auto& ctx : records) mappingContextPool.erase(ctx.get());
 }
 
 void BlkMapManagerImpl::unbindMappingBlockRecordsOf(VQBlock* blk) {

@@ -81,9 +81,33 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::convertStandaloneMdlToContexted(VQRootBD*
     // Without a model or a block there is no switch to make.
     if (!model || !ctxBlock) return nullptr;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
+    if (model->activeContextBlock) openContextModelNames.erase(model->activeContextBlock);
     model->activeContextBlock = ctxBlock;
+    openContextModelNames[ctxBlock] = model->getName();
     redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
     return nullptr;
+}
+
+VQRootBD* BlkMapManagerImpl::modelOpenIn(const VQBlock* ctxBlock, const MappingContext* ctx) const {
+    if (!ctxBlock) return nullptr;
+    if (ctx)
+        if (VQRootBD* named = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName))
+            if (named->activeContextBlock == ctxBlock) return named;
+    auto opened = openContextModelNames.find(ctxBlock);
+    if (opened == openContextModelNames.end()) return nullptr;
+    VQRootBD* model = vqBlockDiagramSet::nameToBlockDiagram(opened->second);
+    return model && model->activeContextBlock == ctxBlock ? model : nullptr;
+}
+
+void BlkMapManagerImpl::releaseFromContext(VQRootBD* model) {
+    if (!model || !model->activeContextBlock) return;
+    VQBlock* ctxBlock = model->activeContextBlock;
+    std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
+    // Taken while the context's tag can still say what it takes; the block may be on its way out.
+    std::vector<std::shared_ptr<MappingBlock>> redraw = blocksToRedraw(mappingBlockPool, model, ctx.get());
+    openContextModelNames.erase(ctxBlock);
+    model->activeContextBlock = nullptr;
+    redrawKeepingDirtyFlag(model, redraw);
 }
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD* model) {
@@ -92,6 +116,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD*
     VQBlock* ctxBlock = model->activeContextBlock;
     if (vqsvDiagnosticImpl* d = closeContextDialogs(ctxBlock)) return d;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
+    openContextModelNames.erase(ctxBlock);
     model->activeContextBlock = nullptr;
     redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
     return nullptr;

@@ -1,4 +1,5 @@
 // Save, model close and the access checks that guard them.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -274,6 +275,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
     // Saved under a new name, the model is no context model of the block that had it open.
     VQBlock* active = bd ? bd->activeContextBlock : nullptr;
     if (bd) bd->activeContextBlock = nullptr;
+    if (active) openContextModelNames.erase(active);
     if (active) {
         std::vector<std::shared_ptr<MappingBlock>> redraw;
         for (const auto& b : mappingBlockPool.byMdlName(newName))
@@ -335,11 +337,14 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
     // the registry must not go on pointing into a dead model.
     vqsvDiagnosticImpl* switchError = switchAllInContextModelsForBD(bd);
     // A model the switch left in its context (an error, or a check that stopped without one)
-    // would name a dead block.
-    for (VQRootBD* m : getOpenContextModelsForBD(bd)) m->activeContextBlock = nullptr;
+    // would name a dead block: it is let go, and drawn standalone, as a switch-out leaves it.
+    for (VQRootBD* m : getOpenContextModelsForBD(bd)) releaseFromContext(m);
 
     vqsvDiagnosticImpl* result = nullptr;
-    if (bd->activeContextBlock) result = closeContextDialogs(bd->activeContextBlock);
+    if (bd->activeContextBlock) {
+        result = closeContextDialogs(bd->activeContextBlock);
+        openContextModelNames.erase(bd->activeContextBlock);
+    }
 
     for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(s))) removeUnsavedEntriesOfContext(ctx);
     for (const auto& b : collect(mappingBlockPool.byMdlName(s))) {
@@ -368,9 +373,8 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
             for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx))
                 if (auto b = e.MapBlk.lock()) storedOnly.insert(std::move(b));
     for (const auto& ctx : contextsIn) {
-        VQRootBD* ctxMdl = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName);
-        if (ctxMdl && ctx->ctxVQBlk && ctxMdl->activeContextBlock == ctx->ctxVQBlk)
-            ctxMdl->activeContextBlock = nullptr;
+        releaseFromContext(modelOpenIn(ctx->ctxVQBlk, ctx.get()));
+        openContextModelNames.erase(ctx->ctxVQBlk);
         mappingContextPool.erase(ctx.get());
     }
     // Let go, so the erased records die now and take their entries with them.
@@ -476,8 +480,9 @@ std::vector<VQRootBD*> BlkMapManagerImpl::getOpenContextModelsForBD(VQRootBD* bd
     if (!bd) return open;
     for (const auto& ctx : mappingContextPool.byMdlName(bd->getName())) {
         if (!ctx->rootBD || !ctx->ctxVQBlk || ctx->deleted) continue;
-        VQRootBD* m = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName);
-        if (m && m->activeContextBlock == ctx->ctxVQBlk) open.push_back(m);
+        // Also a model the block opened under a context-model name it has changed since.
+        if (VQRootBD* m = modelOpenIn(ctx->ctxVQBlk, ctx.get()))
+            if (std::find(open.begin(), open.end(), m) == open.end()) open.push_back(m);
     }
     return open;
 }
