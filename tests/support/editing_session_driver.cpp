@@ -161,7 +161,6 @@ public:
     using View = std::map<std::string, std::map<std::string, std::string>>;
 
     World(const std::string& pluginFileName, KnownFaultGuards guards) : guards_(guards) {
-        (void)guards_;
         vqhost::resetHost();
         vqhost::clearLoaderFaults();
         vqhost::unregisterInProcessLibrary(kBlkMapUtilCoreLibraryName);
@@ -443,7 +442,10 @@ private:
         for (auto it = made_.begin(); it != made_.end();)
             it =
                 gone.count(it->first.first) || gone.count(it->first.second) ? made_.erase(it) : std::next(it);
-        for (const VQBlock* b : gone) removed_.erase(b);
+        for (const VQBlock* b : gone) {
+            removed_.erase(b);
+            removedFrom_.erase(b);
+        }
         removedTop_.erase(std::remove_if(removedTop_.begin(), removedTop_.end(),
                                          [&](const auto& r) { return gone.count(r.first) != 0; }),
                           removedTop_.end());
@@ -505,6 +507,17 @@ private:
             default:
                 return contextSubsystems(false);
         }
+    }
+    // The same without the blocks inside a library link, which the host lets no one edit in place.
+    std::vector<VQBlock*> editableInPlace(std::uint8_t family) const {
+        std::vector<VQBlock*> out = editable(family);
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [](const VQBlock* b) {
+                                     return sharedutils::BlockIsInActiveOrInactiveLink(b) &&
+                                            !b->getPlatformInfo().getGrBlockIsLinked();
+                                 }),
+                  out.end());
+        return out;
     }
     VQBlock* designBlock(const char* name) const {
         VQRootBD* top = loaded(Design);
@@ -653,9 +666,13 @@ private:
         takeCheckpoint();
     }
 
+    bool contextModelLoaded() const { return loaded(Context) || loaded(Context2); }
+
     std::string discard(Role role) {
         VQRootBD* bd = loaded(role);
         if (!bd) return "not loaded";
+        if (role == Design && guards_.skipReopeningDesignWithContextsLoaded && contextModelLoaded())
+            return "guarded";
         const std::string name = name8(bd);
         // Only a model closed with nothing else changed since the checkpoint is expected to bring
         // back exactly the checkpoint: an edit elsewhere (a mapping, kept in the design model, or
@@ -773,6 +790,7 @@ private:
     }
 
     std::string placeContext(std::uint8_t a) {
+        if (guards_.skipPlacingContextBlocks) return "guarded";
         VQRootBD* top = loaded(Design);
         if (!top) return "design not loaded";
         const bool injector = a % 3 == 1;
@@ -860,21 +878,29 @@ private:
     }
 
     std::string remove(std::uint8_t a, std::uint8_t b) {
-        VQBlock* block = pick(editable(a), b);
+        VQBlock* block = pick(editableInPlace(a), b);
         if (!block) return "nothing to remove";
         VQRootBD* bd = block->getBlockDiagram();
         const std::string what = shown(block);
         if (!session_->remove(*block)) return what + ": refused";
+        vqGraph* from = block->getPlatformInfo().getOwnerGraph();
         for (VQBlock* x : withInner(block)) removed_[x] = bd;
         removedTop_.emplace_back(block, bd);
+        removedFrom_[block] = from;
         touch(bd);
         return what;
     }
 
     std::string undo() {
+        if (guards_.skipUndoOfLinkedSubsystems && !removedTop_.empty()) {
+            // The host undoes the newest removal first, as removedTop_ lists them.
+            for (const VQBlock* b : withInner(removedTop_.back().first))
+                if (b->getPlatformInfo().getGrBlockIsLinked()) return "guarded";
+        }
         VQBlock* back = session_->undoRemove();
         if (!back) return "nothing to undo";
         for (VQBlock* x : withInner(back)) removed_.erase(x);
+        removedFrom_.erase(back);
         removedTop_.erase(std::remove_if(removedTop_.begin(), removedTop_.end(),
                                          [&](const auto& r) { return r.first == back; }),
                           removedTop_.end());
@@ -887,8 +913,16 @@ private:
         if (a % 2 && !removedTop_.empty())
             block = removedTop_[b % removedTop_.size()].first;
         else
-            block = pick(editable(a / 2), b);
+            block = pick(editableInPlace(a / 2), b);
         if (!block) return "nothing to destroy";
+        // The host would put a block removed from a graph inside this one back into a graph that
+        // no longer exists; its undo history never gets there.
+        std::set<const vqGraph*> inside;
+        for (const VQBlock* x : withInner(block))
+            if (const vqGraph* g = x->getChildGraph()) inside.insert(g);
+        for (const auto& [removed, from] : removedFrom_)
+            if (inside.count(from))
+                return name8(block) + ": left alone, a removed block would come back into it";
         const bool wasRemoved = removed_.count(block) != 0;
         touch(wasRemoved ? removed_[block] : block->getBlockDiagram());
         const std::string what = name8(block) + (wasRemoved ? " (removed)" : "");
@@ -916,7 +950,7 @@ private:
             if (VQBlock* b = designBlock(n)) candidates.push_back(b);
         for (VQBlock* s : contextSubsystems(false))
             if (s->hasOwnQIDSpaceFlag()) candidates.push_back(s);
-        for (VQBlock* m : mappingBlocks()) candidates.push_back(m);
+        for (VQBlock* m : editableInPlace(0)) candidates.push_back(m);
         VQBlock* block = pick(candidates, a);
         if (!block) return "nothing to renumber";
         const std::string from = qidOf(block);
@@ -960,6 +994,11 @@ private:
         }();
         for (auto it = made_.begin(); it != made_.end();)
             it = it->first.first == ctxBlock ? made_.erase(it) : std::next(it);
+        if (guards_.clearClipboardBeforeContextModelNameChanges) {
+            session_->clearClipboard();
+            copied_.clear();
+            clipboardSource_ = nullptr;
+        }
         session_->setParameter(*ctxBlock, contextModelParameter(ctxBlock), value);
         touch(ctxBlock->getBlockDiagram());
         return contextKey(ctxBlock) + " names " + value +
@@ -1018,6 +1057,9 @@ private:
         const std::string to = from == home ? home + "Elsewhere" : home;
         if (session_->saveAs(*bd, to)) return from + " as " + to + " refused";
         names_[role] = to;
+        // A context model saved under a new name takes the contexts naming it back to what they
+        // had saved, so its pairs are left unchecked until the next checkpoint.
+        if (role == Context || role == Context2) forgetPairsOf(bd);
         if (b % 2) {
             // Renamed it stays: the contexts naming the old name no longer find a context model's
             // blocks, and whether a renamed design model's mappings follow its new name is not
@@ -1030,11 +1072,14 @@ private:
         vqhost::deleteModelFile(to);
         return from + " as " + to + " and back";
     }
+    // The model of a block in a graph or removed from one.
+    const VQRootBD* modelOf(const VQBlock* b) const {
+        auto it = removed_.find(b);
+        return it != removed_.end() ? it->second : b->getBlockDiagram();
+    }
     void forgetPairsOf(const VQRootBD* bd) {
         for (auto it = made_.begin(); it != made_.end();) {
-            const bool in = it->first.first->getBlockDiagram() == bd ||
-                            it->first.second->getBlockDiagram() == bd || removed_.count(it->first.first) ||
-                            removed_.count(it->first.second);
+            const bool in = modelOf(it->first.first) == bd || modelOf(it->first.second) == bd;
             it = in ? made_.erase(it) : std::next(it);
         }
     }
@@ -1054,6 +1099,8 @@ private:
     std::string open(std::uint8_t a) {
         const Role role = static_cast<Role>(a % kRoles);
         if (loaded(role)) return "loaded already";
+        if (role == Design && guards_.skipReopeningDesignWithContextsLoaded && contextModelLoaded())
+            return "guarded";
         if (!session_->open(names_[role])) {
             // A model renamed and closed before it was saved under its new name: its old file.
             if (names_[role] != kHomeNames[role] && session_->open(kHomeNames[role])) {
@@ -1079,6 +1126,7 @@ private:
     }
 
     std::string reinstantiate(std::uint8_t a) {
+        if (guards_.skipReinstantiation) return "guarded";
         std::vector<SubsystemBlock*> candidates;
         for (VQBlock* b : contextSubsystems(true)) {
             auto* s = static_cast<SubsystemBlock*>(b);
@@ -1127,8 +1175,9 @@ private:
 
     // The mappings that must stay as they are, by block; pairs with a removed block wait for it.
     std::map<Pair, std::string> made_;
-    std::map<const VQBlock*, const VQRootBD*> removed_;  // every removed block, inner ones too
-    std::vector<std::pair<VQBlock*, const VQRootBD*>> removedTop_;
+    std::map<const VQBlock*, const VQRootBD*> removed_;             // every removed block, inner ones too
+    std::vector<std::pair<VQBlock*, const VQRootBD*>> removedTop_;  // as the host's undo history
+    std::map<const VQBlock*, const vqGraph*> removedFrom_;          // the graph each of those left
     std::vector<CopiedMapping> copied_;  // the mapping blocks on the clipboard, as they were copied
     const VQBlock* clipboardSource_ = nullptr;
 
@@ -1137,6 +1186,25 @@ private:
     bool checkpointValid_ = false;
     std::set<const VQRootBD*> touched_;  // the models changed since the checkpoint
 };
+
+KnownFaultGuards KnownFaultGuards::fromList(const std::string& names) {
+    KnownFaultGuards g;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        const std::size_t comma = names.find(',', start);
+        const std::string name =
+            names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const bool all = name == "all";
+        if (all || name == "reinstantiation") g.skipReinstantiation = true;
+        if (all || name == "linked-undo") g.skipUndoOfLinkedSubsystems = true;
+        if (all || name == "context-placement") g.skipPlacingContextBlocks = true;
+        if (all || name == "design-reopen") g.skipReopeningDesignWithContextsLoaded = true;
+        if (all || name == "clipboard-rename") g.clearClipboardBeforeContextModelNameChanges = true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return g;
+}
 
 EditingSessionDriver::EditingSessionDriver(const std::string& pluginFileName, KnownFaultGuards guards)
     : world_(std::make_unique<World>(pluginFileName, guards)) {}
