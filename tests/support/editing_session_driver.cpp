@@ -736,7 +736,7 @@ private:
                 clipboardSource_ = nullptr;
                 return {};
             case 12:
-                return renumber(a);
+                return renumber(a, b);
             case 13:
                 return plainParameter(b);
             case 14:
@@ -786,7 +786,23 @@ private:
         VQBlock& placed =
             session_->addBlock(g, VQ_BLOCKTYPE_PLUGIN, kTypes[b % 3], "N" + std::to_string(placed_++));
         touch(bd);
+        checkFresh(&placed);
         return shown(&placed);
+    }
+
+    // A block placed new maps nothing in any context, whatever identifier it got (a destroyed
+    // block's, say); what it shows then stays as it is.
+    void checkFresh(VQBlock* placed) {
+        const std::vector<VQBlock*> blocks = withInner(placed);
+        const std::set<const VQBlock*> fresh(blocks.begin(), blocks.end());
+        for (const auto& [pair, element] : visible()) {
+            if (!fresh.count(pair.first) && !fresh.count(pair.second)) continue;
+            if (element != kUnmapped)
+                return fail("the new block " + shown(fresh.count(pair.first) ? pair.first : pair.second) +
+                            " maps " + element + " in " + contextKey(pair.first) + " at " +
+                            qidOf(pair.second) + ", which nobody mapped");
+            made_[pair] = element;
+        }
     }
 
     std::string placeContext(std::uint8_t a) {
@@ -797,6 +813,7 @@ private:
         VQBlock& placed = placeContextBlock(top->getRootGraph(), "C" + std::to_string(placed_++), injector,
                                             a % 3 == 0 ? "ctx" : "ctx2");
         touch(top);
+        checkFresh(&placed);
         return shown(&placed);
     }
 
@@ -927,6 +944,7 @@ private:
         touch(wasRemoved ? removed_[block] : block->getBlockDiagram());
         const std::string what = name8(block) + (wasRemoved ? " (removed)" : "");
         const std::vector<VQBlock*> gone = withInner(block);
+        for (const VQBlock* x : gone) destroyedQIDs_.insert(qidOf(x));
         session_->destroy(*block);
         forget(gone);
         return what;
@@ -937,6 +955,7 @@ private:
         std::vector<VQBlock*> gone;
         for (const auto& [b, bd] : removed_) {
             gone.push_back(const_cast<VQBlock*>(b));
+            destroyedQIDs_.insert(qidOf(b));
             touch(bd);
         }
         session_->clearUndoHistory();
@@ -944,7 +963,9 @@ private:
         return std::to_string(count) + " blocks";
     }
 
-    std::string renumber(std::uint8_t a) {
+    // The block takes a new identifier; with b odd the identifier of a destroyed block of its QID
+    // space, where there is one no block has now.
+    std::string renumber(std::uint8_t a, std::uint8_t b) {
         std::vector<VQBlock*> candidates;
         for (const char* n : {"G", "Sub", "Ref"})
             if (VQBlock* b = designBlock(n)) candidates.push_back(b);
@@ -954,7 +975,20 @@ private:
         VQBlock* block = pick(candidates, a);
         if (!block) return "nothing to renumber";
         const std::string from = qidOf(block);
-        session_->renumberQIDSpace(*block, freshIdentifier());
+        std::string id = freshIdentifier();
+        if (b % 2) {
+            const std::string space = from.substr(0, from.rfind(':') + 1);
+            std::set<std::string> used;
+            for (VQRootBD* bd : loadedModels())
+                for (const VQBlock* x : blocksOfModel(bd)) used.insert(qidOf(x));
+            for (const std::string& gone : destroyedQIDs_)
+                if (gone.compare(0, space.size(), space) == 0 &&
+                    gone.find(':', space.size()) == std::string::npos && !used.count(gone)) {
+                    id = gone.substr(space.size());
+                    break;
+                }
+        }
+        session_->renumberQIDSpace(*block, id);
         const std::string to = qidOf(block);
         for (auto& [pair, element] : made_) element = renumbered(element, from, to);
         touch(block->getBlockDiagram());
@@ -1122,6 +1156,7 @@ private:
         vqhost::linkToLibrary(linked, libraryPath(role == Context2 ? (a / 2) % 2 == 0 : (a / 2) % 2 == 1));
         session_->instantiateReference(linked);
         touch(bd);
+        checkFresh(&linked);
         return shown(&linked);
     }
 
@@ -1177,7 +1212,9 @@ private:
     std::map<Pair, std::string> made_;
     std::map<const VQBlock*, const VQRootBD*> removed_;             // every removed block, inner ones too
     std::vector<std::pair<VQBlock*, const VQRootBD*>> removedTop_;  // as the host's undo history
-    std::map<const VQBlock*, const vqGraph*> removedFrom_;          // the graph each of those left
+    std::map<const VQBlock*, const vqGraph*> removedFrom_;
+    std::set<std::string>
+        destroyedQIDs_;  // the full QIDs destroyed blocks had          // the graph each of those left
     std::vector<CopiedMapping> copied_;  // the mapping blocks on the clipboard, as they were copied
     const VQBlock* clipboardSource_ = nullptr;
 
