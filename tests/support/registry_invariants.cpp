@@ -1,7 +1,5 @@
 #include "registry_invariants.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -318,6 +316,8 @@ private:
     std::vector<std::string> violations_;
 };
 
+}  // namespace
+
 // The clone-map table reads the blocks it names. A pair naming a block that the host destroyed (a
 // violation just reported) is held back while the dump prints, so the report never reads freed
 // memory, and put back after it, so the report leaves the registry as it found it.
@@ -337,8 +337,6 @@ void printRegistry(const std::string& title) {
     cloneMap.insert(heldBack.begin(), heldBack.end());
 }
 
-}  // namespace
-
 std::unordered_set<const VQBlock*>& unannounced() {
     static std::unordered_set<const VQBlock*> blocks;
     return blocks;
@@ -346,15 +344,6 @@ std::unordered_set<const VQBlock*>& unannounced() {
 
 std::vector<std::string> registryViolations() {
     return Checker(*BlkMapManager::getInstance()->getImpl()).run();
-}
-
-void expectRegistrySound(const std::string& step) {
-    const std::vector<std::string> violations = registryViolations();
-    if (violations.empty()) return;
-    std::string text;
-    for (const auto& v : violations) text += "\n  " + v;
-    ADD_FAILURE() << "the registry is not sound " << step << ":" << text;
-    printRegistry("The registry " + step + ":");
 }
 
 }  // namespace zqk::blkmap::test

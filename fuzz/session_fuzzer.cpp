@@ -1,0 +1,39 @@
+// Whole editing sessions through the host session, on a fixed small world: the input decides the
+// operations (three bytes a step: which operation, then two bytes that pick what it works on and
+// the value it sets), and the registry, the mappings the user sees, copies, round trips and
+// discarded changes are checked after every step (tests/support/editing_session_driver.hpp says
+// which operations there are and what is checked). A failed check prints the steps so far and
+// what broke, and aborts.
+//
+// Input: steps of three bytes, at most kMaxSteps of them; a short tail is padded with zeros.
+//
+// BLKMAP_SESSION_GUARDS (a comma-separated list, or "all") keeps op patterns that meet faults known
+// to be under repair out of the sessions, so that a run explores past them; see KnownFaultGuards.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/editing_session_driver.hpp"
+
+namespace {
+
+constexpr std::size_t kMaxSteps = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using zqk::blkmap::test::EditingSessionDriver;
+    static const zqk::blkmap::test::KnownFaultGuards guards = [] {
+        const char* names = std::getenv("BLKMAP_SESSION_GUARDS");
+        return zqk::blkmap::test::KnownFaultGuards::fromList(names ? names : "");
+    }();
+    EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME, guards);
+    driver.run(data, size, kMaxSteps);
+    driver.finish();
+    if (driver.failed()) {
+        std::fprintf(stderr, "editing session check failed\n%s\n", driver.report().c_str());
+        std::abort();
+    }
+    return 0;
+}
