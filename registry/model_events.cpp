@@ -51,13 +51,6 @@ std::vector<std::shared_ptr<HierElement>> elementsOf(const BlockNode& node) {
     return elements;
 }
 
-// The block an element resolves to without loading anything, or null when it resolves to none
-// or to something that is not a block.
-VQBlock* resolvedBlock(const HierElement& element) {
-    VQSVQZObjectBase* obj = element.getBlockNodeObj(false);
-    return obj && obj->getObjectTypeId() == VQ_OBJTYPE_BLOCK ? static_cast<VQBlock*>(obj) : nullptr;
-}
-
 }  // namespace
 
 // ---- Model loads ---------------------------------------------------------------------------------
@@ -240,18 +233,13 @@ void BlkMapManagerImpl::findAndUpdateHierElementInMaps(std::shared_ptr<HierEleme
     const std::string oldStr = oldElem->getHierElementStr();
     // A record named "UNK|" would bind to nothing ever again; only the mappings are reset.
     if (newElem->getHierElementStr() != HierElement::constructHierElementStr()) {
-        VQBlock* block = resolvedBlock(*newElem);
-        // Every record of the old element: one left behind would no longer bind after a reload.
+        // Every record of the old element: one left behind would no longer bind after a reload. A new
+        // string names the same block: a bound record keeps its block (a removed one, which no look-up
+        // finds, included), and an unbound one is no block's, so it does not take the one found there.
         for (const auto& record : collect(mappingBlockPool.byHierElementStr(oldStr)))
-            mappingBlockPool.modify(record.get(), [&](MappingBlock& b) {
-                b.hierElement = newElem;
-                b.mapVQBlk = block;
-            });
+            mappingBlockPool.modify(record.get(), [&](MappingBlock& b) { b.hierElement = newElem; });
         for (const auto& record : collect(mappingContextPool.byHierElementStr(oldStr)))
-            mappingContextPool.modify(record.get(), [&](MappingContext& c) {
-                c.hierElement = newElem;
-                c.ctxVQBlk = block;
-            });
+            mappingContextPool.modify(record.get(), [&](MappingContext& c) { c.hierElement = newElem; });
     }
     // What follows the design is no change of the context model: the saved snapshots follow too,
     // so closing the context model unsaved does not take them back to an element that is gone.

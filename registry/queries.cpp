@@ -63,6 +63,12 @@ std::shared_ptr<MappingBlock> recordOfQID(const MappingBlockPool& pool, const st
     return found.empty() ? nullptr : *found.begin();
 }
 
+// A context maps the blocks of its context model, and only with a tag to say which types it takes.
+bool mapsBlocksOf(const MappingContext& ctx, const MappingBlock& b) {
+    return ctx.tag && b.rootGraph != vqGraph::getClipboardGraph() && !b.mdlName.empty() &&
+           b.mdlName == ctx.ctxMdlName;
+}
+
 std::unique_ptr<MappableObject> defaultObjectOf(const MappingBlock& b) {
     return std::unique_ptr<MappableObject>(b.tag ? b.tag->createDefaultMappableObject() : nullptr);
 }
@@ -438,9 +444,9 @@ void BlkMapManagerImpl::setMappableObjForCtxAndBlkPair(VQBlock* ctxBlock, const 
     }
     // A pair without an entry yet (a context block placed since its context model's blocks were,
     // or one whose table named only some of them) is the user's mapping all the same; only a pair
-    // the context does not map stores nothing (the object dies on the way out). Until the next save
-    // its saved state is the default.
-    if (!hadEntry && ctx->tag && ctx->tag->acceptsMapBlkType(blk->getMapBlkType())) {
+    // the context does not map (a block of another model, a type it does not take) stores nothing
+    // (the object dies on the way out). Until the next save its saved state is the default.
+    if (!hadEntry && mapsBlocksOf(*ctx, *blk) && ctx->tag->acceptsMapBlkType(blk->getMapBlkType())) {
         std::unique_ptr<MappableObject> saved = defaultObjectOf(*blk);
         if (!saved) saved.reset(owned->clone(true));
         listWithElements(*owned);

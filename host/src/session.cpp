@@ -53,21 +53,28 @@ void HostSession::raise(const std::function<void()>& call) {
 // ---- Models --------------------------------------------------------------------------------------
 
 namespace {
-std::vector<SubsystemBlock*> outermostActiveLinks(const vqGraph* root) {
+// The active library links among the blocks, and below them where they are not links themselves:
+// an instantiation brings in all that lies inside a link.
+std::vector<SubsystemBlock*> outermostActiveLinks(const std::vector<VQBlock*>& blocks) {
     std::vector<SubsystemBlock*> links;
-    std::vector<const vqGraph*> graphs{root};
-    for (std::size_t i = 0; i < graphs.size(); ++i)
-        for (VQBlock* b : graphs[i]->blocks()) {
-            auto* subsystem = dynamic_cast<SubsystemBlock*>(b);
-            if (!subsystem) continue;
-            if (subsystem->getPlatformInfo().getGrBlockIsLinked())
-                links.push_back(subsystem);
-            else
-                graphs.push_back(subsystem->get_subsystem_graph());
+    std::vector<VQBlock*> pending(blocks);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        auto* subsystem = dynamic_cast<SubsystemBlock*>(pending[i]);
+        if (!subsystem) continue;
+        if (subsystem->getPlatformInfo().getGrBlockIsLinked()) {
+            links.push_back(subsystem);
+            continue;
         }
+        for (VQBlock* inner : subsystem->get_subsystem_graph()->blocks()) pending.push_back(inner);
+    }
     return links;
 }
 }  // namespace
+
+void HostSession::raiseLinksInstantiated(VQRootBD* bd, const std::vector<VQBlock*>& blocks) {
+    for (SubsystemBlock* linked : outermostActiveLinks(blocks))
+        raise([&] { hooks_.referenceInstantiated(bd, linked); });
+}
 
 VQRootBD* HostSession::open(const std::string& name) {
     Operation op(*this, "open");
@@ -81,8 +88,7 @@ VQRootBD* HostSession::open(const std::string& name) {
         // The host resolves the library links of a model it loads before it tells of the load: each
         // linked subsystem is instantiated (its contents came with the file), outer links only, as
         // an instantiation brings in all that lies inside.
-        for (SubsystemBlock* linked : outermostActiveLinks(bd->getRootGraph()))
-            raise([&] { hooks_.referenceInstantiated(bd, linked); });
+        raiseLinksInstantiated(bd, bd->getRootGraph()->blocks());
         raise([&] { take(hooks_.postModelLoad(bd)); });
     }
     op.done();

@@ -30,6 +30,7 @@ VQBlock& HostSession::place(vqGraph* g, std::unique_ptr<VQBlock> block, const st
     detail::giveFreeIdentifiers(g, block.get(), reservedIdentifiers(g));
     VQBlock* placed = g->addBlock(std::move(block));
     raiseAdded(g->getBlockDiagram(), placed);
+    raiseLinksInstantiated(g->getBlockDiagram(), {placed});
     op.done();
     return *placed;
 }

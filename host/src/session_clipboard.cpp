@@ -33,6 +33,7 @@ VQBlock& HostSession::cloneInto(VQBlock& source, vqGraph* target) {
     detail::giveFreeIdentifiers(target, copy.get(), reservedIdentifiers(target));
     VQBlock* placed = target->addBlock(std::move(copy));
     raiseAdded(bd, placed);
+    raiseLinksInstantiated(bd, {placed});
     return *placed;
 }
 

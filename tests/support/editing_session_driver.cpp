@@ -15,6 +15,7 @@
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry_invariants.hpp"
 #include "vq/array.hpp"
+#include "vq/block_types.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagnostic.hpp"
 #include "vq/eval.hpp"
@@ -176,7 +177,9 @@ public:
         // the sanitizers keep freed memory poisoned.
         reuseHostAddressesIfAvailable(true);
         registerSaveAndCloseFunctions();
-        session_ = std::make_unique<vqhost::HostSession>(pluginFileName, managerServices());
+        // The sibling library is a block library too: its blocks are made as its classes.
+        session_ = std::make_unique<vqhost::HostSession>(
+            pluginFileName, managerServices(), std::vector<std::string>{kBlkMapUtilCoreLibraryName});
         session_->setAfterEachOperation([this](const std::string& op) { checkRegistry("after " + op); });
         for (int r = 0; r < kRoles; ++r) names_[r] = kHomeNames[r];
         build();
@@ -355,8 +358,8 @@ private:
     }
 
     VQBlock& placeContextBlock(vqGraph* g, const std::string& name, bool injector, const std::string& model) {
-        auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-        b->setBlockTypeName(vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
+        std::unique_ptr<VQBlock> b = vqhost::makeBlock(
+            VQ_BLOCKTYPE_PLUGIN, vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
         vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, model);
         return session_->add(g, std::move(b), name);
     }
@@ -523,13 +526,23 @@ private:
         VQRootBD* top = loaded(Design);
         return top ? name_to_block(vqsvStringFrom8(name), top->getRootGraph()) : nullptr;
     }
+    // Whether the graph is (or lies inside) the contents of a library link, which the host lets no
+    // one edit in place.
+    static bool insideLink(const vqGraph* g) {
+        const VQBlock* owner = g ? g->getOwnerBlock() : nullptr;
+        if (!owner) return false;
+        const VQRootBlockPlatformInfo& p = owner->getPlatformInfo();
+        return p.getGrBlockIsLinked() || p.getGrIsBlockInactiveLink() ||
+               sharedutils::BlockIsInActiveOrInactiveLink(owner);
+    }
     // A graph to put copies into: the graph of the block, another context model's, a subsystem's
-    // of the same model, the design model's.
+    // of the same model, the design model's; never the contents of a library link.
     vqGraph* targetGraph(const VQBlock* near, std::uint8_t x) const {
         VQRootBD* own = near && near->getPlatformInfo().getOwnerGraph() ? near->getBlockDiagram() : nullptr;
         switch (x % 4) {
             case 0:
-                if (near && near->getPlatformInfo().getOwnerGraph())
+                if (near && near->getPlatformInfo().getOwnerGraph() &&
+                    !insideLink(near->getPlatformInfo().getOwnerGraph()))
                     return near->getPlatformInfo().getOwnerGraph();
                 break;
             case 1:
@@ -539,7 +552,8 @@ private:
             case 2:
                 if (own)
                     for (VQBlock* b : blocksOfModel(own))
-                        if (auto* s = dynamic_cast<SubsystemBlock*>(b); s && s->hasOwnQIDSpaceFlag())
+                        if (auto* s = dynamic_cast<SubsystemBlock*>(b);
+                            s && s->hasOwnQIDSpaceFlag() && !insideLink(s->get_subsystem_graph()))
                             return s->get_subsystem_graph();
                 break;
             default:

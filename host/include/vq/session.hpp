@@ -67,8 +67,8 @@ public:
 
     // ---- Blocks ----------------------------------------------------------------------------------
     // Puts the block (with whatever it holds) into g, named when a name is given, and raises the
-    // add hook for it and every block inside it, outer blocks first. An empty qid lets the host
-    // choose the identifier.
+    // add hook for it and every block inside it, outer blocks first, then the instantiation hook for
+    // each library link it brings. An empty qid lets the host choose the identifier.
     template <class T>
     T& add(vqGraph* g, std::unique_ptr<T> block, const std::string& name = {}, const std::string& qid = {}) {
         T& ref = *block;
@@ -167,6 +167,9 @@ private:
     VQBlock& place(vqGraph* g, std::unique_ptr<VQBlock> block, const std::string& name,
                    const std::string& qid);
     void raiseAdded(VQRootBD* bd, VQBlock* block);
+    // The library links a new block brings (itself, or inside it) are instantiated as the host
+    // resolves them; their contents came with the block.
+    void raiseLinksInstantiated(VQRootBD* bd, const std::vector<VQBlock*>& blocks);
     std::set<std::string> reservedIdentifiers(const vqGraph* g) const;
     void raiseDestroyed(VQRootBD* bd, VQBlock* block);
     VQBlock& cloneInto(VQBlock& source, vqGraph* target);
