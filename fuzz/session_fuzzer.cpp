@@ -6,9 +6,6 @@
 // what broke, and aborts.
 //
 // Input: steps of three bytes, at most kMaxSteps of them; a short tail is padded with zeros.
-//
-// BLKMAP_SESSION_GUARDS (a comma-separated list, or "all") keeps op patterns that meet faults known
-// to be under repair out of the sessions, so that a run explores past them; see KnownFaultGuards.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,11 +21,7 @@ constexpr std::size_t kMaxSteps = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using zqk::blkmap::test::EditingSessionDriver;
-    static const zqk::blkmap::test::KnownFaultGuards guards = [] {
-        const char* names = std::getenv("BLKMAP_SESSION_GUARDS");
-        return zqk::blkmap::test::KnownFaultGuards::fromList(names ? names : "");
-    }();
-    EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME, guards);
+    EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME);
     driver.run(data, size, kMaxSteps);
     driver.finish();
     if (driver.failed()) {

@@ -138,8 +138,8 @@ vqsvString BlkMapManagerImpl::getActiveMdlNameForCtxBlk(const VQBlock* ctxBlock)
     if (!sharedutils::BlockIsMappingContext(ctxBlock)) return vqsvString();
     auto ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
     if (!ctx) return vqsvString();
-    const VQRootBD* ctxMdl = modelOpenIn(ctxBlock, ctx.get());
-    return ctxMdl ? ctxMdl->getName() : vqsvString();
+    const std::vector<VQRootBD*> open = modelsOpenIn(ctxBlock, ctx.get());
+    return open.empty() ? vqsvString() : open.front()->getName();
 }
 
 // ---- Helpers the event handlers share ------------------------------------------------------------

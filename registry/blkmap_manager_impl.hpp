@@ -133,13 +133,16 @@ public:
     };
     std::vector<StoredTable> pendingTables;
 
-    // The name of the model each context block has open in its context, as the switch opened it.
-    // The block's context-model parameter may change while the model is open in it (while its
-    // diagram loads or saves), so that parameter alone does not find the model again.
-    std::unordered_map<const VQBlock*, vqsvString> openContextModelNames;
-    // The loaded model open in the context block's context: the one its record names, or the one
-    // the switch opened in it; null when none is.
-    VQRootBD* modelOpenIn(const VQBlock* ctxBlock, const MappingContext* ctx) const;
+    // The names of the models each context block has open in its context, as the switch opened
+    // them. The block's context-model parameter may change while a model is open in it (while its
+    // diagram loads or saves), and another model may then be opened in it too, so that parameter
+    // alone does not find them again.
+    std::unordered_map<const VQBlock*, std::vector<vqsvString>> openContextModelNames;
+    void noteOpenedIn(const VQBlock* ctxBlock, const VQRootBD* model);
+    void noteLeft(const VQBlock* ctxBlock, const vqsvString& modelName);
+    // The loaded models open in the context block's context: the one its record names, and those
+    // the switch opened in it.
+    std::vector<VQRootBD*> modelsOpenIn(const VQBlock* ctxBlock, const MappingContext* ctx) const;
     // The model leaves the context it is open in without a switch-out (the context block or its
     // model goes): it is standalone, and the blocks the context took are redrawn so.
     void releaseFromContext(VQRootBD* model);

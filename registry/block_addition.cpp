@@ -170,12 +170,18 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::addMappingBlock(VQRootBD* bd, V
             mappingBlockPool.createMappingBlock(blk, source->getMapBlkType());
         if (sourceInSameModel(*this, bd, source->rootBD)) {
             GatheredEntries gathered(entryTable);
+            std::set<const MappingContext*> copied;
             for (std::uint32_t id : entryIDsOfMappingBlock(entryTable, source)) {
                 const BlkMapEntry* entry = entryTable.findByEntryID(id);
                 std::shared_ptr<MappingContext> ctx = entry ? entry->MapCtx.lock() : nullptr;
-                if (ctx) gathered.addCopyOf(id, ctx, record);
+                if (!ctx) continue;
+                gathered.addCopyOf(id, ctx, record);
+                copied.insert(ctx.get());
             }
             gathered.insertAll();
+            // A context that came to map the model since the source was copied (its context-model
+            // name changed meanwhile) maps the copy as it maps any new block.
+            addDefaultEntries(bd, record, copied);
         } else {
             addDefaultEntries(bd, record, {});
         }

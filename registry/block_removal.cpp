@@ -109,7 +109,8 @@ void BlkMapManagerImpl::removeMappingContextVQBlock(VQBlock* blk) {
 void BlkMapManagerImpl::dropContextRecordsOf(VQBlock* blk) {
     // A context model open in this context would go on naming a block that is gone.
     const auto records = collect(mappingContextPool.byBlock(blk));
-    releaseFromContext(modelOpenIn(blk, records.empty() ? nullptr : records.front().get()));
+    for (VQRootBD* model : modelsOpenIn(blk, records.empty() ? nullptr : records.front().get()))
+        releaseFromContext(model);
     openContextModelNames.erase(blk);
     for (const auto& ctx : records) mappingContextPool.erase(ctx.get());
 }

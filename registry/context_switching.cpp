@@ -1,5 +1,6 @@
 // Host-language calls by name that never throw, and the switch of a model into or out of the
 // context of a context block.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -81,22 +82,42 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::convertStandaloneMdlToContexted(VQRootBD*
     // Without a model or a block there is no switch to make.
     if (!model || !ctxBlock) return nullptr;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
-    if (model->activeContextBlock) openContextModelNames.erase(model->activeContextBlock);
+    if (model->activeContextBlock) noteLeft(model->activeContextBlock, model->getName());
     model->activeContextBlock = ctxBlock;
-    openContextModelNames[ctxBlock] = model->getName();
+    noteOpenedIn(ctxBlock, model);
     redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
     return nullptr;
 }
 
-VQRootBD* BlkMapManagerImpl::modelOpenIn(const VQBlock* ctxBlock, const MappingContext* ctx) const {
-    if (!ctxBlock) return nullptr;
-    if (ctx)
-        if (VQRootBD* named = vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName))
-            if (named->activeContextBlock == ctxBlock) return named;
+void BlkMapManagerImpl::noteOpenedIn(const VQBlock* ctxBlock, const VQRootBD* model) {
+    std::vector<vqsvString>& names = openContextModelNames[ctxBlock];
+    if (std::find(names.begin(), names.end(), model->getName()) == names.end())
+        names.push_back(model->getName());
+}
+
+void BlkMapManagerImpl::noteLeft(const VQBlock* ctxBlock, const vqsvString& modelName) {
     auto opened = openContextModelNames.find(ctxBlock);
-    if (opened == openContextModelNames.end()) return nullptr;
-    VQRootBD* model = vqBlockDiagramSet::nameToBlockDiagram(opened->second);
-    return model && model->activeContextBlock == ctxBlock ? model : nullptr;
+    if (opened == openContextModelNames.end()) return;
+    std::vector<vqsvString>& names = opened->second;
+    names.erase(std::remove(names.begin(), names.end(), modelName), names.end());
+    if (names.empty()) openContextModelNames.erase(opened);
+}
+
+std::vector<VQRootBD*> BlkMapManagerImpl::modelsOpenIn(const VQBlock* ctxBlock,
+                                                       const MappingContext* ctx) const {
+    std::vector<VQRootBD*> models;
+    if (!ctxBlock) return models;
+    auto take = [&](const vqsvString& name) {
+        VQRootBD* m = vqBlockDiagramSet::nameToBlockDiagram(name);
+        if (m && m->activeContextBlock == ctxBlock &&
+            std::find(models.begin(), models.end(), m) == models.end())
+            models.push_back(m);
+    };
+    if (ctx) take(ctx->ctxMdlName);
+    auto opened = openContextModelNames.find(ctxBlock);
+    if (opened != openContextModelNames.end())
+        for (const vqsvString& name : opened->second) take(name);
+    return models;
 }
 
 void BlkMapManagerImpl::releaseFromContext(VQRootBD* model) {
@@ -105,7 +126,7 @@ void BlkMapManagerImpl::releaseFromContext(VQRootBD* model) {
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
     // Taken while the context's tag can still say what it takes; the block may be on its way out.
     std::vector<std::shared_ptr<MappingBlock>> redraw = blocksToRedraw(mappingBlockPool, model, ctx.get());
-    openContextModelNames.erase(ctxBlock);
+    noteLeft(ctxBlock, model->getName());
     model->activeContextBlock = nullptr;
     redrawKeepingDirtyFlag(model, redraw);
 }
@@ -116,7 +137,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD*
     VQBlock* ctxBlock = model->activeContextBlock;
     if (vqsvDiagnosticImpl* d = closeContextDialogs(ctxBlock)) return d;
     std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
-    openContextModelNames.erase(ctxBlock);
+    noteLeft(ctxBlock, model->getName());
     model->activeContextBlock = nullptr;
     redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
     return nullptr;

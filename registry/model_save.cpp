@@ -275,7 +275,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
     // Saved under a new name, the model is no context model of the block that had it open.
     VQBlock* active = bd ? bd->activeContextBlock : nullptr;
     if (bd) bd->activeContextBlock = nullptr;
-    if (active) openContextModelNames.erase(active);
+    if (active) noteLeft(active, oldName);
     if (active) {
         std::vector<std::shared_ptr<MappingBlock>> redraw;
         for (const auto& b : mappingBlockPool.byMdlName(newName))
@@ -343,7 +343,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
     vqsvDiagnosticImpl* result = nullptr;
     if (bd->activeContextBlock) {
         result = closeContextDialogs(bd->activeContextBlock);
-        openContextModelNames.erase(bd->activeContextBlock);
+        noteLeft(bd->activeContextBlock, bd->getName());
     }
 
     for (const auto& ctx : collect(mappingContextPool.byCtxMdlName(s))) removeUnsavedEntriesOfContext(ctx);
@@ -373,7 +373,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
             for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx))
                 if (auto b = e.MapBlk.lock()) storedOnly.insert(std::move(b));
     for (const auto& ctx : contextsIn) {
-        releaseFromContext(modelOpenIn(ctx->ctxVQBlk, ctx.get()));
+        for (VQRootBD* model : modelsOpenIn(ctx->ctxVQBlk, ctx.get())) releaseFromContext(model);
         openContextModelNames.erase(ctx->ctxVQBlk);
         mappingContextPool.erase(ctx.get());
     }
@@ -481,7 +481,7 @@ std::vector<VQRootBD*> BlkMapManagerImpl::getOpenContextModelsForBD(VQRootBD* bd
     for (const auto& ctx : mappingContextPool.byMdlName(bd->getName())) {
         if (!ctx->rootBD || !ctx->ctxVQBlk || ctx->deleted) continue;
         // Also a model the block opened under a context-model name it has changed since.
-        if (VQRootBD* m = modelOpenIn(ctx->ctxVQBlk, ctx.get()))
+        for (VQRootBD* m : modelsOpenIn(ctx->ctxVQBlk, ctx.get()))
             if (std::find(open.begin(), open.end(), m) == open.end()) open.push_back(m);
     }
     return open;

@@ -7,8 +7,7 @@
 // registry, the mappings, copies, round trips and discards after every step.
 //
 // The number of sequences is BLKMAP_RANDOM_SEQUENCES (default 20); each failure names its seed
-// and the steps that led to it. BLKMAP_SESSION_GUARDS keeps op patterns of faults under repair out
-// of the sessions, as for the session fuzz target (none by default).
+// and the steps that led to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,13 +90,11 @@ std::vector<Step> move(std::mt19937& rng) {
 TEST(RandomEditingSequencesTest, EverySessionKeepsWhatTheUserMadeAndWhatWasSaved) {
     const char* configured = std::getenv("BLKMAP_RANDOM_SEQUENCES");
     const long sequences = configured ? std::max(1L, std::atol(configured)) : 20;
-    const char* guardNames = std::getenv("BLKMAP_SESSION_GUARDS");
-    const KnownFaultGuards guards = KnownFaultGuards::fromList(guardNames ? guardNames : "");
     const auto start = std::chrono::steady_clock::now();
     long failed = 0;
     for (long seed = 1; seed <= sequences; ++seed) {
         std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
-        EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME, guards);
+        EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME);
         for (int moves = 0; moves < 40 && !driver.failed(); ++moves)
             for (const Step& s : move(rng)) driver.step(s[0], s[1], s[2]);
         driver.finish();

@@ -161,7 +161,7 @@ public:
     // full QID), the mapped element.
     using View = std::map<std::string, std::map<std::string, std::string>>;
 
-    World(const std::string& pluginFileName, KnownFaultGuards guards) : guards_(guards) {
+    explicit World(const std::string& pluginFileName) {
         vqhost::resetHost();
         vqhost::clearLoaderFaults();
         vqhost::unregisterInProcessLibrary(kBlkMapUtilCoreLibraryName);
@@ -249,6 +249,8 @@ private:
         if (violations.empty()) return;
         std::string text = "the registry is not sound " + when + ":";
         for (const auto& v : violations) text += "\n    " + v;
+        // What the registry holds, to read the report by.
+        printRegistry("The registry " + when + ":");
         fail(text);
     }
 
@@ -269,15 +271,10 @@ private:
         return obj && obj->getNumHierElements() ? obj->getHierElement(0)->getHierElementStr() : "-";
     }
     static std::string contextKey(const VQBlock* ctxBlock) { return name8(ctxBlock) + "@" + qidOf(ctxBlock); }
-    // A mapping block inside a library link gets a record only when it comes with its
-    // (re)instantiated reference block; the stand-in host loads a model's links with their
-    // contents and instantiates nothing, so those blocks are left out of what a round trip or a
-    // discard compares.
     static View view() {
         View out;
         for (const auto& [pair, element] : visible())
-            if (!sharedutils::BlockIsInActiveOrInactiveLink(pair.second))
-                out[contextKey(pair.first)][qidOf(pair.second)] = element;
+            out[contextKey(pair.first)][qidOf(pair.second)] = element;
         return out;
     }
     static std::string describe(const View& v) {
@@ -623,8 +620,6 @@ private:
             if (removed_.count(m.source) || !vqhost::isLiveBlock(m.source)) continue;
             if (m.source->getBlockDiagram() != copy->getBlockDiagram()) continue;
             VQBlock* made = atPath(copy, m.path);
-            // A copy inside a library link comes without its reference block: it has no record.
-            if (made && sharedutils::BlockIsInActiveOrInactiveLink(made)) continue;
             if (!made || !isMappingBlock(made)) {
                 fail("the copy of " + shown(m.source) + " is not where it was copied");
                 return {};
@@ -685,8 +680,6 @@ private:
     std::string discard(Role role) {
         VQRootBD* bd = loaded(role);
         if (!bd) return "not loaded";
-        if (role == Design && guards_.skipReopeningDesignWithContextsLoaded && contextModelLoaded())
-            return "guarded";
         const std::string name = name8(bd);
         // Only a model closed with nothing else changed since the checkpoint is expected to bring
         // back exactly the checkpoint: an edit elsewhere (a mapping, kept in the design model, or
@@ -820,7 +813,6 @@ private:
     }
 
     std::string placeContext(std::uint8_t a) {
-        if (guards_.skipPlacingContextBlocks) return "guarded";
         VQRootBD* top = loaded(Design);
         if (!top) return "design not loaded";
         const bool injector = a % 3 == 1;
@@ -923,11 +915,6 @@ private:
     }
 
     std::string undo() {
-        if (guards_.skipUndoOfLinkedSubsystems && !removedTop_.empty()) {
-            // The host undoes the newest removal first, as removedTop_ lists them.
-            for (const VQBlock* b : withInner(removedTop_.back().first))
-                if (b->getPlatformInfo().getGrBlockIsLinked()) return "guarded";
-        }
         VQBlock* back = session_->undoRemove();
         if (!back) return "nothing to undo";
         for (VQBlock* x : withInner(back)) removed_.erase(x);
@@ -1042,11 +1029,6 @@ private:
         }();
         for (auto it = made_.begin(); it != made_.end();)
             it = it->first.first == ctxBlock ? made_.erase(it) : std::next(it);
-        if (guards_.clearClipboardBeforeContextModelNameChanges) {
-            session_->clearClipboard();
-            copied_.clear();
-            clipboardSource_ = nullptr;
-        }
         session_->setParameter(*ctxBlock, contextModelParameter(ctxBlock), value);
         touch(ctxBlock->getBlockDiagram());
         return contextKey(ctxBlock) + " names " + value +
@@ -1147,8 +1129,6 @@ private:
     std::string open(std::uint8_t a) {
         const Role role = static_cast<Role>(a % kRoles);
         if (loaded(role)) return "loaded already";
-        if (role == Design && guards_.skipReopeningDesignWithContextsLoaded && contextModelLoaded())
-            return "guarded";
         if (!session_->open(names_[role])) {
             // A model renamed and closed before it was saved under its new name: its old file.
             if (names_[role] != kHomeNames[role] && session_->open(kHomeNames[role])) {
@@ -1175,7 +1155,6 @@ private:
     }
 
     std::string reinstantiate(std::uint8_t a) {
-        if (guards_.skipReinstantiation) return "guarded";
         std::vector<SubsystemBlock*> candidates;
         for (VQBlock* b : contextSubsystems(true)) {
             auto* s = static_cast<SubsystemBlock*>(b);
@@ -1214,7 +1193,6 @@ private:
         return b % 2 ? "and the compiled diagram destroyed" : std::string();
     }
 
-    KnownFaultGuards guards_;
     std::unique_ptr<vqhost::HostSession> session_;
     long diagnostics_ = 0;
     long arrays_ = 0;
@@ -1238,27 +1216,8 @@ private:
     std::set<const VQRootBD*> touched_;  // the models changed since the checkpoint
 };
 
-KnownFaultGuards KnownFaultGuards::fromList(const std::string& names) {
-    KnownFaultGuards g;
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        const std::size_t comma = names.find(',', start);
-        const std::string name =
-            names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const bool all = name == "all";
-        if (all || name == "reinstantiation") g.skipReinstantiation = true;
-        if (all || name == "linked-undo") g.skipUndoOfLinkedSubsystems = true;
-        if (all || name == "context-placement") g.skipPlacingContextBlocks = true;
-        if (all || name == "design-reopen") g.skipReopeningDesignWithContextsLoaded = true;
-        if (all || name == "clipboard-rename") g.clearClipboardBeforeContextModelNameChanges = true;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return g;
-}
-
-EditingSessionDriver::EditingSessionDriver(const std::string& pluginFileName, KnownFaultGuards guards)
-    : world_(std::make_unique<World>(pluginFileName, guards)) {}
+EditingSessionDriver::EditingSessionDriver(const std::string& pluginFileName)
+    : world_(std::make_unique<World>(pluginFileName)) {}
 
 EditingSessionDriver::~EditingSessionDriver() = default;
 

@@ -32,40 +32,13 @@
 
 namespace zqk::blkmap::test {
 
-// Op patterns that run into faults of the plug-in known to be under repair, each kept out of the
-// sessions while its flag is on, so that the fuzzer explores past them. All off by default;
-// temporary: each goes once its fault is fixed.
-struct KnownFaultGuards {
-    // No re-instantiation of a library link: it leaves the records of the destroyed contents'
-    // mapping blocks pointing at them.
-    bool skipReinstantiation = false;
-    // No undo of the removal of a library link, or of a block holding one: the mapping blocks
-    // inside it come back without their mappings.
-    bool skipUndoOfLinkedSubsystems = false;
-    // No context block placed by a single add: it gets no entries for the mapping blocks its
-    // context model has, and what it shows then depends on the order in which models load.
-    bool skipPlacingContextBlocks = false;
-    // No design model opened alone while a context model stays loaded: its contexts get entries
-    // only for the rows their stored tables hold, not for every mapping block of the loaded
-    // context model (rows that a new context block or a pasted mapping block never had stored).
-    bool skipReopeningDesignWithContextsLoaded = false;
-    // The clipboard emptied before a context block names a context model: the change drops that
-    // context's entries on the clipboard's copies, and a later paste gives the copy none.
-    bool clearClipboardBeforeContextModelNameChanges = false;
-
-    // The flags named in a comma-separated list ("reinstantiation", "linked-undo",
-    // "context-placement", "design-reopen", "clipboard-rename", or "all"); unknown names are
-    // ignored.
-    static KnownFaultGuards fromList(const std::string& names);
-};
-
 class EditingSessionDriver {
 public:
     static constexpr int kOperationCount = 30;
 
     // Resets the host and the registry, loads the plug-in by its file name through a host session
     // and builds the world.
-    explicit EditingSessionDriver(const std::string& pluginFileName, KnownFaultGuards guards = {});
+    explicit EditingSessionDriver(const std::string& pluginFileName);
     // Closes everything and resets the host and the registry; the final checks (no entry outlives
     // its records, no diagnostic or host array leaks) run in finish().
     ~EditingSessionDriver();
