@@ -1,7 +1,7 @@
 // A block leaving a diagram: removed (and perhaps added again) or destroyed for good, and the
 // block classes' destructors.
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "registry/blkmap_manager_impl.hpp"
@@ -51,7 +51,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::blockBeingDestroyed(VQRootBD*, VQBlock* b
     if (sharedutils::BlockIsMappingContext(blk)) {
         // The mapping blocks of a context model that is not loaded are known only through the
         // context's stored rows; once no context maps them, nothing will ever bind them.
-        std::set<std::shared_ptr<MappingBlock>> storedOnly;
+        std::unordered_set<std::shared_ptr<MappingBlock>> storedOnly;
         if (std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(blk)) {
             if (!vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName)) {
                 for (const BlkMapEntry& e : entryTable.entriesOfContext(ctx))

@@ -1,7 +1,7 @@
 // Save, model close and the access checks that guard them.
 #include <algorithm>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,7 +366,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
         revertToSnapshots(entryIDsOfMappingBlock(entryTable, b));
     }
 
-    std::set<std::shared_ptr<MappingBlock>> storedOnly;
+    std::unordered_set<std::shared_ptr<MappingBlock>> storedOnly;
     auto contextsIn = collect(mappingContextPool.byMdlName(s));
     for (const auto& ctx : contextsIn)
         if (!vqBlockDiagramSet::nameToBlockDiagram(ctx->ctxMdlName))
