@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vq/array.hpp"
+#include "vq/block_types.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagnostic.hpp"
 #include "vq/eval.hpp"
@@ -32,8 +33,7 @@ VQBlock* blockNamed(const char* model, const char* name) {
 // A context block as the library places it, its context model already named.
 VQBlock& placeReference(vqhost::HostSession& host, VQRootBD& bd, const char* type, const char* prm,
                         const char* name, const char* ctxModel) {
-    auto b = std::make_unique<VQBlock>(static_cast<InternalBlockTypeEnum>(VQ_BLOCKTYPE_PLUGIN), nullptr);
-    b->setBlockTypeName(vqsvStringFrom8(type));
+    std::unique_ptr<VQBlock> b = vqhost::makeBlock(VQ_BLOCKTYPE_PLUGIN, vqsvStringFrom8(type));
     vqhost::setParam(*b, prm, ctxModel);
     return host.add(bd.getRootGraph(), std::move(b), name);
 }
@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     services.checkBlockDeleteAccess = [manager](const VQBlock* b) {
         return manager->checkBlockDeleteAccess(b);
     };
-    vqhost::HostSession host("libqzzqk_blkmaputil.so", services);
+    // The sibling library brings the blocks' classes as well as their tags.
+    vqhost::HostSession host("libqzzqk_blkmaputil.so", services, {"libqzzqk_blkmaputil_core.so"});
 
     // The design model: a gain with two outputs, and the two references.
     VQRootBD& design = vqhost::newModel("design");
