@@ -322,6 +322,10 @@ void BlkMapManagerImpl::ReferenceBlockReinstantiated(VQRootBD* bd, VQBlock* blk)
     vqsvDiagnosticImpl* added = addReferenceBlock(bd, blk);
     appendDiagnostic(joined, added);
     vqsvDiagnosticDeleter()(added);
+    // The old contents are gone without an event of their own, plain blocks without a class that
+    // tells: a clone pair may name one of them, and a block made later at its address would be
+    // taken for a copy. As when a link breaks, the pairs of the operation before are done with.
+    blkCloneMap.clear();
     finishReferenceEvent(q, joined);
 }
 

@@ -130,6 +130,20 @@ TEST_F(LibraryLinksScenarioTest, AReinstantiatedLinkHandsItsMappingsToTheNewCont
     ASSERT_EQ(BlkMapManager::getInstance()->convertContextedMdlToStandalone(ctx), nullptr);
 }
 
+TEST_F(LibraryLinksScenarioTest, ACopiedLinkMapsAsItsSourceAndLeavesNothingBehindWhenReinstantiated) {
+    mapTo(*obs, *linkedPort(), gainOut(1));
+    // The copy is a link too: the host instantiates it, and its port maps what its source maps.
+    VQBlock& copy = host().customClone(*linked, ctx->getRootGraph());
+    auto* copied = dynamic_cast<SubsystemBlock*>(&copy);
+    ASSERT_NE(copied, nullptr);
+    VQBlock* copiedPort = named(copied->get_subsystem_graph(), "LP");
+    ASSERT_NE(recordOf(copiedPort), nullptr);
+    EXPECT_EQ(mappedIn(obs, copiedPort), gainOut(1)->getHierElementStr());
+    // Re-instantiated, the copy's old contents go without an event; no clone pair may name them.
+    host().reinstantiateReference(*copied);
+    EXPECT_TRUE(impl().blkCloneMap.empty());
+}
+
 TEST_F(LibraryLinksScenarioTest, AMappingSetForABlockLandsOnItsOwnRecord) {
     VQBlock* removedPort = linkedPort();
     mapTo(*obs, *removedPort, gainOut(0));

@@ -573,20 +573,24 @@ private:
 
     // ---- Copies ----------------------------------------------------------------------------------
 
-    // The mappings of a mapping block as a source of a copy: per context, its element; where the
-    // mapping block sits in the copied block.
+    // The mappings of a mapping block or a context block as a source of a copy: per context (per
+    // mapping block, for a context block), its element; where the block sits in the copied block.
     struct CopiedMapping {
         const VQBlock* source;
         std::vector<std::size_t> path;  // child indices from the copied block down to it
         std::map<const VQBlock*, std::string> mapped;
         const VQRootBD* model;
+        bool context = false;
     };
     static void collectSources(VQBlock* b, std::vector<std::size_t>& path, std::vector<CopiedMapping>& out,
                                const std::map<Pair, std::string>& now) {
-        if (isMappingBlock(b)) {
-            CopiedMapping m{b, path, {}, b->getBlockDiagram()};
-            for (const auto& [pair, element] : now)
-                if (pair.second == b) m.mapped[pair.first] = element;
+        const bool context = isContextBlock(b);
+        if (isMappingBlock(b) || context) {
+            CopiedMapping m{b, path, {}, b->getBlockDiagram(), context};
+            for (const auto& [pair, element] : now) {
+                if (!context && pair.second == b) m.mapped[pair.first] = element;
+                if (context && pair.first == b) m.mapped[pair.second] = element;
+            }
             out.push_back(std::move(m));
         }
         if (const vqGraph* child = b->getChildGraph())
@@ -611,30 +615,40 @@ private:
         return b;
     }
     // A copy in the model of its source maps, in each context, what its source maps now and
-    // mapped when it was copied. A copy in another model, or of a context block, is left
-    // unchecked: what it should carry there is not settled.
+    // mapped when it was copied; a copied context block maps each mapping block as its source
+    // does. A copy in another model starts from the defaults: it maps nothing but "UNK|".
     std::string checkCopies(VQBlock* copy, const std::vector<CopiedMapping>& sources) {
         const auto now = visible();
         int checked = 0;
         for (const CopiedMapping& m : sources) {
             if (removed_.count(m.source) || !vqhost::isLiveBlock(m.source)) continue;
-            if (m.source->getBlockDiagram() != copy->getBlockDiagram()) continue;
             VQBlock* made = atPath(copy, m.path);
-            if (!made || !isMappingBlock(made)) {
+            if (!made || (m.context ? !isContextBlock(made) : !isMappingBlock(made))) {
                 fail("the copy of " + shown(m.source) + " is not where it was copied");
                 return {};
             }
-            for (const auto& [ctx, element] : m.mapped) {
-                auto source = now.find({ctx, m.source});
+            if (m.source->getBlockDiagram() != copy->getBlockDiagram()) {
+                for (const auto& [pair, element] : now)
+                    if ((pair.first == made || pair.second == made) && element != kUnmapped) {
+                        fail("the copy " + shown(made) + " of " + shown(m.source) +
+                             " in another model maps " + element + " in " + contextKey(pair.first));
+                        return {};
+                    }
+                continue;
+            }
+            for (const auto& [other, element] : m.mapped) {
+                const Pair sourcePair = m.context ? Pair{m.source, other} : Pair{other, m.source};
+                const Pair copyPair = m.context ? Pair{made, other} : Pair{other, made};
+                auto source = now.find(sourcePair);
                 if (source == now.end() || source->second != element) continue;  // changed since
-                auto it = now.find({ctx, made});
+                auto it = now.find(copyPair);
                 if (it == now.end() || it->second != element) {
                     fail("the copy " + shown(made) + " of " + shown(m.source) + " maps " +
-                         (it == now.end() ? std::string("nothing") : it->second) + " in " + contextKey(ctx) +
+                         (it == now.end() ? std::string("nothing") : it->second) + " with " + shown(other) +
                          ", where its source maps " + element);
                     return {};
                 }
-                made_[{ctx, made}] = element;
+                made_[copyPair] = element;
                 ++checked;
             }
         }
