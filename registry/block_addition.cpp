@@ -383,7 +383,8 @@ void BlkMapManagerImpl::updateBlockNodesByQID(VQBlock* blk, int kind) {
 }
 
 void BlkMapManagerImpl::updateBlockNodesByBlock(VQBlock* blk, int kind) {
-    if (blockNodePool.empty() || !blk) return;
+    // Most blocks have no node: they are known without a list of them.
+    if (blockNodePool.empty() || !blk || !blockNodePool.findBlockNodeByVQObj(blk)) return;
     // Every node that holds the block, not only the first: one left holding it would name a block
     // that is gone, or take a block made later at its address for this one.
     for (const std::shared_ptr<BlockNode>& node : blockNodePool.findAllByVQObj(blk)) {

@@ -60,7 +60,7 @@ void BlkMapManagerImpl::releaseNodesOfModel(const std::string& modelName) {
 }
 
 void BlkMapManagerImpl::releaseNodesOf(const VQSVQZObjectBase* obj) {
-    if (!obj || blockNodePool.empty()) return;
+    if (!obj || blockNodePool.empty() || !blockNodePool.findBlockNodeByVQObj(obj)) return;
     for (const auto& node : blockNodePool.findAllByVQObj(obj)) {
         blockNodePool.setVQObj(node.get(), nullptr);
         blockNodePool.setDeleted(node.get(), true);
