@@ -24,10 +24,8 @@ VQRootBD::~VQRootBD() {
     st.liveDiagrams.erase(this);
     auto it = st.byName.find(name_.rep());
     if (it != st.byName.end() && it->second == this) st.byName.erase(it);
-    st.nextIdBySpace.erase(this);
     st.compiledBds.erase(this);
     st.guardDepth.erase(this);
-    vqhost::detail::forgetQIDIndex(this);
 }
 
 VQRootBD* VQCompBD::getTopModel() const {
@@ -52,7 +50,7 @@ void VQRootBD::rename(const vqsvString& newName) {
     if (displayName_ == name_) displayName_ = newName;
     name_ = newName;
     st.byName[name_.rep()] = this;
-    // The look-up index holds local QIDs only, which carry no model name: it stays as it is.
+    // The QID spaces hold local QIDs only, which carry no model name: they stay as they are.
 }
 
 VQRootBD* vqBlockDiagramSet::nameToBlockDiagram(const vqsvString& name) {

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "host_state.hpp"
+#include "qid_space.hpp"
+#include "removal_history.hpp"
 #include "session_operation.hpp"
 #include "vq/block_path.hpp"
 #include "vq/builder.hpp"
@@ -15,7 +17,7 @@
 namespace vqhost {
 
 HostSession::HostSession(const std::string& pluginFileName, PluginServices services)
-    : services_(std::move(services)) {
+    : services_(std::move(services)), removed_(std::make_unique<RemovalHistory>()) {
     int status = 0;
     library_ = kqLoadLibrary(pluginFileName.c_str(), &status);
     if (!library_)
@@ -23,10 +25,7 @@ HostSession::HostSession(const std::string& pluginFileName, PluginServices servi
     hooks_ = findPluginHooks(library_);
 }
 
-HostSession::~HostSession() {
-    // Newest first, as they were removed.
-    while (!undo_.empty()) undo_.pop_back();
-}
+HostSession::~HostSession() = default;
 
 void HostSession::setAfterEachOperation(std::function<void(const std::string&)> observer) {
     afterEach_ = std::move(observer);
@@ -169,8 +168,12 @@ void HostSession::fillFromLibrary(SubsystemBlock& block) {
     const auto* libSubsystem = dynamic_cast<const SubsystemBlock*>(libBlock);
     if (!libSubsystem)
         throw std::logic_error("no library subsystem at " + xqs::string::cvt_ustring_string(path));
-    for (const VQBlock* b : libSubsystem->get_subsystem_graph()->blocks())
-        block.get_subsystem_graph()->addBlock(std::unique_ptr<VQBlock>(b->Clone()));
+    vqGraph* target = block.get_subsystem_graph();
+    for (const VQBlock* b : libSubsystem->get_subsystem_graph()->blocks()) {
+        std::unique_ptr<VQBlock> copy(b->Clone());
+        detail::giveFreeIdentifiers(target, copy.get());
+        target->addBlock(std::move(copy));
+    }
 }
 
 void HostSession::instantiateReference(SubsystemBlock& block) {
@@ -182,6 +185,8 @@ void HostSession::instantiateReference(SubsystemBlock& block) {
 
 void HostSession::reinstantiateReference(SubsystemBlock& block) {
     Operation op(*this, "reinstantiateReference");
+    for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct))
+        destroyRemovedInside(b);
     block.get_subsystem_graph()->destroyAllBlocks();
     fillFromLibrary(block);
     raise([&] { hooks_.referenceReinstantiated(block.getBlockDiagram(), &block); });

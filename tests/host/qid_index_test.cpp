@@ -176,4 +176,53 @@ TEST_F(HostQIDIndex, ALocalQIDHeldTwiceNamesTheBlockMetFirst) {
     }
 }
 
+// Blocks leaving a model, coming back and being destroyed after the model was looked up: every look-up
+// route follows at once, inside shared and own QID spaces alike.
+TEST_F(HostQIDIndex, BlocksThatLeaveComeBackOrGoAreFollowed) {
+    VQRootBD& top = vqhost::newModel("top");
+    vqGraph* root = top.getRootGraph();
+    VQBlock& a = vqhost::addBlock(root, VQ_BLOCKTYPE_GENERIC, "Gain", "A");
+    SubsystemBlock& shared = vqhost::addSubsystem(root, "Shared");
+    VQBlock& inShared = vqhost::addBlock(shared.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "B");
+    SubsystemBlock& own = vqhost::addSubsystem(root, "Own", true);
+    VQBlock& inOwn = vqhost::addBlock(own.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "C");
+    expectAllReachable(top);
+
+    std::unique_ptr<VQBlock> takenShared = root->removeBlock(&shared);
+    std::unique_ptr<VQBlock> takenOwn = root->removeBlock(&own);
+    for (const char* q : {"top:2", "top:3", "top:4", "top:4:1"}) expectUnreachable(q);
+    expectReachable(&a, "top:1");
+
+    root->addBlock(std::move(takenOwn));
+    root->addBlock(std::move(takenShared));
+    expectReachable(&inShared, "top:3");
+    expectReachable(&inOwn, "top:4:1");
+
+    // Emptied as a re-instantiation empties it, and filled again.
+    own.get_subsystem_graph()->destroyAllBlocks();
+    expectUnreachable("top:4:1");
+    VQBlock& again = vqhost::addBlock(own.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "C", "1");
+    expectReachable(&again, "top:4:1");
+    root->removeBlock(&a).reset();
+    expectUnreachable("top:1");
+    expectAllReachable(top);
+}
+
+// When the block a twice-held local QID names leaves, the QID names the other one.
+TEST_F(HostQIDIndex, ALocalQIDHeldTwiceNamesTheOtherOnceTheFirstLeaves) {
+    VQRootBD& top = vqhost::newModel("top");
+    SubsystemBlock& s = vqhost::addSubsystem(top.getRootGraph(), "S", false, "1");
+    VQBlock& first = vqhost::addBlock(s.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "First", "5");
+    VQBlock& second = vqhost::addBlock(top.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "Second", "5");
+    EXPECT_EQ(findInContext("top:5"), &first);
+
+    std::unique_ptr<VQBlock> taken = s.get_subsystem_graph()->removeBlock(&first);
+    expectReachable(&second, "top:5");
+    s.get_subsystem_graph()->addBlock(std::move(taken));
+    EXPECT_EQ(findInContext("top:5"), &first);
+    second.setQIDId("6");
+    expectReachable(&first, "top:5");
+    expectReachable(&second, "top:6");
+}
+
 }  // namespace
