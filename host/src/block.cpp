@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host_state.hpp"
+#include "kept_storage.hpp"
 #include "qid_space.hpp"
 #include "vq/array.hpp"
 #include "vq/diagnostic.hpp"
@@ -108,6 +109,12 @@ VQBlock::~VQBlock() {
     // Graphs hand their blocks out before these go, so this is only for a block torn down in place.
     if (const vqGraph* g = platform_.getOwnerGraph())
         if (vqhost::detail::QIDSpace* space = vqhost::detail::spaceOf(g)) space->leave(qidId_, this);
+}
+
+void* VQBlock::operator new(std::size_t size) { return vqhost::detail::keptBlockStorage().allocate(size); }
+
+void VQBlock::operator delete(void* storage, std::size_t size) noexcept {
+    vqhost::detail::keptBlockStorage().release(storage, size);
 }
 
 VQBlock* VQBlock::Clone() const { return new VQBlock(this); }

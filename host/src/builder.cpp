@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "host_state.hpp"
+#include "kept_storage.hpp"
 #include "qid_space.hpp"
 
 using vqhost::detail::state;
@@ -109,6 +110,12 @@ void resetHost() {
     st.compileActive.clear();
     st.compiledBds.clear();
     clearLogs();
+    reuseHostAddresses(false);
+}
+
+void reuseHostAddresses(bool on) {
+    detail::keptBlockStorage().setKeeping(on);
+    detail::keptDiagramStorage().setKeeping(on);
 }
 
 VQBlock& addBlock(vqGraph* g, int typeCode, const std::string& typeName, const std::string& name,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host_state.hpp"
+#include "kept_storage.hpp"
 #include "vq/block.hpp"
 #include "vq/graph.hpp"
 
@@ -26,6 +27,12 @@ VQRootBD::~VQRootBD() {
     if (it != st.byName.end() && it->second == this) st.byName.erase(it);
     st.compiledBds.erase(this);
     st.guardDepth.erase(this);
+}
+
+void* VQRootBD::operator new(std::size_t size) { return vqhost::detail::keptDiagramStorage().allocate(size); }
+
+void VQRootBD::operator delete(void* storage, std::size_t size) noexcept {
+    vqhost::detail::keptDiagramStorage().release(storage, size);
 }
 
 VQRootBD* VQCompBD::getTopModel() const {

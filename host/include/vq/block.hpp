@@ -141,6 +141,14 @@ public:
     VQBlock(const VQBlock&) = delete;
     VQBlock& operator=(const VQBlock&) = delete;
 
+    // Blocks of every class, derived ones of other libraries included, take their storage from the
+    // host and give it back to it, so that it can keep a destroyed block's storage for a new one
+    // (vqhost::reuseHostAddresses). Storage from ::operator new may be given back here too.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* storage, std::size_t size) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+
     // Block-framework virtual interface, in the host's order.
     virtual VQBlock* Clone() const;
     virtual void Draw(WinRec_tag* win, const VQRect& rect);
