@@ -17,7 +17,7 @@ namespace vqhost {
 // identifiers stay taken in the QID space it left while it is kept. When a graph that removed
 // blocks left goes without the session dropping them first (a model closed through the builder),
 // they go with it, silently.
-class RemovalHistory : public detail::GraphListener {
+class RemovalHistory final : public detail::GraphListener {
 public:
     struct Removed {
         std::unique_ptr<VQBlock> block;

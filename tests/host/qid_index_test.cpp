@@ -1,5 +1,5 @@
-// Look-ups by QID while a model changes between them: the host keeps a model's look-up index as
-// blocks join it, so these tests look blocks up before and after each change.
+// Look-ups by QID while a model changes between them: the host keeps what the look-up reads current as
+// blocks join and leave the model, so these tests look blocks up before and after each change.
 #include <gtest/gtest.h>
 
 #include <memory>

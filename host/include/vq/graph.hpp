@@ -10,7 +10,7 @@
 #include "vq/string.hpp"
 
 namespace vqhost::detail {
-struct QIDSpace;
+class QIDSpace;
 struct GraphAccess;
 }  // namespace vqhost::detail
 
