@@ -108,7 +108,7 @@ VQBlock::~VQBlock() {
         if (bd->activeContextBlock == this) bd->activeContextBlock = nullptr;
     // Graphs hand their blocks out before these go, so this is only for a block torn down in place.
     if (const vqGraph* g = platform_.getOwnerGraph())
-        if (vqhost::detail::QIDSpace* space = vqhost::detail::spaceOf(g)) space->leave(qidId_, this);
+        if (vqhost::detail::QIDSpace* space = vqhost::detail::spaceOf(g)) space->leave(qidId_);
 }
 
 void* VQBlock::operator new(std::size_t size) { return vqhost::detail::keptBlockStorage().allocate(size); }
@@ -175,7 +175,7 @@ void VQBlock::setQIDId(const std::string& id) {
     if (const vqGraph* g = platform_.getOwnerGraph()) {
         // What lies in the block's own QID space is named relative to it, so only its own entry moves.
         if (vqhost::detail::QIDSpace* space = vqhost::detail::spaceOf(g)) {
-            space->leave(qidId_, this);
+            space->leave(qidId_);
             space->place(id, this);
         } else {
             vqhost::detail::noteDetachedIdentifier(id);

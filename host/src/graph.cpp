@@ -8,7 +8,7 @@
 using vqhost::detail::state;
 
 vqGraph::vqGraph(VQRootBD* bd, int ownerKind, VQBlock* owner)
-    : bd_(bd), ownerKind_(ownerKind), owner_(owner) {}
+    : bd_(bd), ownerKind_(ownerKind), owner_(owner), holder_(owner) {}
 
 vqGraph::~vqGraph() {
     // Copied first: a listener may stop listening while it is told.

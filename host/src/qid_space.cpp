@@ -39,9 +39,9 @@ long& detachedNext() {
 // The graph that opens the space of a block placed in g; null when g lies below a block that lies
 // in no graph.
 const vqGraph* spaceGraphOf(const vqGraph* g) {
-    while (const VQBlock* owner = g->getOwnerBlock()) {
-        if (opensQIDSpace(owner)) return g;
-        g = owner->getPlatformInfo().getOwnerGraph();
+    while (const VQBlock* holder = GraphAccess::holderOf(g)) {
+        if (opensQIDSpace(holder)) return g;
+        g = holder->getPlatformInfo().getOwnerGraph();
         if (!g) return nullptr;
     }
     return g;
@@ -105,7 +105,7 @@ void QIDSpace::place(const std::string& id, VQBlock* b) {
     if (v >= next_) next_ = v + 1;
 }
 
-void QIDSpace::leave(const std::string& id, const VQBlock*) {
+void QIDSpace::leave(const std::string& id) {
     Holders* h = find(id);
     if (!h || h->lying == 0) return;
     --h->lying;
@@ -166,7 +166,7 @@ void placeInSpace(QIDSpace* space, VQBlock* top) {
 }
 
 void leaveSpace(QIDSpace* space, VQBlock* top) {
-    if (space) forEachSharingSpace(top, [space](const VQBlock* b) { space->leave(b->getQIDId(), b); });
+    if (space) forEachSharingSpace(top, [space](const VQBlock* b) { space->leave(b->getQIDId()); });
 }
 
 void placeAllInSpace(QIDSpace* space, const vqGraph* g) {

@@ -1,11 +1,11 @@
 // QID spaces of the stand-in host: the identifiers taken in each, the block each names, and the next
 // free one. Private to the host layer.
 //
-// A QID space is opened by a graph with no owner block (a model's root graph, the clipboard graph, a
-// graph made apart) or by the graph of a block that opens a space of its own; the graphs of the
-// other subsystems below it share it. The graph that opens a space keeps its record, and the record
-// is kept current block by block as blocks join and leave the space, so it also serves the look-up
-// of blocks by QID.
+// A QID space is opened by a graph that no block holds (a model's root graph, the clipboard graph,
+// a graph made apart) or by the graph of a block that opens a space of its own; the graphs of the
+// other subsystems below it share it. What holds what decides, not the owner links a test may set.
+// The graph that opens a space keeps its record, kept current block by block as blocks join and
+// leave the space, so it also serves the look-up of blocks by QID.
 #pragma once
 
 #include <memory>
@@ -31,9 +31,9 @@ public:
     };
 
     bool isTaken(const std::string& id) const;
-    // b, holding id, now lies in the space, or leaves it.
+    // b, holding id, now lies in the space; a block holding id leaves it.
     void place(const std::string& id, VQBlock* b);
-    void leave(const std::string& id, const VQBlock* b);
+    void leave(const std::string& id);
     // A removed block holding id is kept for undo, or no longer.
     void keep(const std::string& id);
     void unkeep(const std::string& id);
@@ -60,6 +60,7 @@ private:
 
 struct GraphAccess {
     static std::shared_ptr<QIDSpace>& spaceSlot(const vqGraph* g) { return g->qidSpace_; }
+    static const VQBlock* holderOf(const vqGraph* g) { return g->holder_; }
 };
 
 bool opensQIDSpace(const VQBlock* b);

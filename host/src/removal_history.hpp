@@ -35,7 +35,6 @@ public:
 
     // Keeps a block just taken out of graph, holding its identifiers taken in graph's space.
     void keep(std::unique_ptr<VQBlock> block, vqGraph* graph, VQRootBD* bd);
-    bool empty() const { return entries_.empty(); }
     bool holds(const VQBlock* b) const { return byBlock_.count(b) != 0; }
     VQRootBD* diagramOf(const VQBlock* b) const { return byBlock_.at(b)->removed.bd; }
     VQBlock* newest() const { return entries_.empty() ? nullptr : entries_.back().removed.block.get(); }

@@ -225,4 +225,24 @@ TEST_F(HostQIDIndex, ALocalQIDHeldTwiceNamesTheOtherOnceTheFirstLeaves) {
     expectReachable(&second, "top:6");
 }
 
+// Owner links a test sets do not change what holds what: blocks join and leave the QID space of the
+// graphs that hold them, so one that leaves while a link is off is never found again.
+TEST_F(HostQIDIndex, OwnerLinksSetApartFromTheBlocksDoNotMoveThemBetweenSpaces) {
+    VQRootBD& top = vqhost::newModel("top");
+    SubsystemBlock& s = vqhost::addSubsystem(top.getRootGraph(), "S");
+    vqGraph* inside = s.get_subsystem_graph();
+    VQBlock& b = vqhost::addBlock(inside, VQ_BLOCKTYPE_GENERIC, "Gain", "B");
+    expectReachable(&b, "top:2");
+
+    inside->setOwnerBlock(nullptr);
+    inside->removeBlock(&b).reset();
+    expectUnreachable("top:2");
+    VQBlock& c = vqhost::addBlock(inside, VQ_BLOCKTYPE_GENERIC, "Gain", "C");
+    EXPECT_EQ(c.getQIDId(), "3");
+    EXPECT_EQ(findInContext("top:3"), &c);
+
+    inside->setOwnerBlock(&s);
+    expectAllReachable(top);
+}
+
 }  // namespace

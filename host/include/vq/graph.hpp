@@ -83,6 +83,9 @@ private:
     VQRootBD* bd_;
     int ownerKind_;
     VQBlock* owner_;
+    // The block the graph was made for, which holds it whatever owner link is set later: QID spaces
+    // follow what holds what, as the look-up walks down it.
+    VQBlock* holder_;
     int conditionCount_ = 0;
     VQBlock* iteratorBlock_ = nullptr;
     std::unique_ptr<ConfiguratorBlockMgr> irtMgr_;
