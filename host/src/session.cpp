@@ -102,7 +102,9 @@ bool HostSession::close(VQRootBD& bd) {
         }
     }
     raise([&] { hooks_.destroyModel(&bd); });
-    dropUndoOf(&bd);
+    // The removed blocks of the model go with it, each told of as destroy tells of a removed block.
+    for (VQBlock* b : removed_->removedFromDiagram(&bd))
+        if (removed_->holds(b)) destroyRemoved(b);
     closeModel(&bd);
     op.done();
     return true;

@@ -156,10 +156,4 @@ void HostSession::clearUndoHistory() {
     op.done();
 }
 
-void HostSession::dropUndoOf(const VQRootBD* bd) {
-    // The removed blocks of a closing model go with it, as its other blocks do.
-    for (const VQBlock* b : removed_->removedFromDiagram(bd))
-        if (removed_->holds(b)) removed_->take(b);
-}
-
 }  // namespace vqhost

@@ -338,8 +338,9 @@ TEST_F(SessionTest, ClosingAsksThePlugInAndARefusalKeepsTheModel) {
     ASSERT_TRUE(session_->remove(gain));
     takeLog();
     EXPECT_TRUE(session_->close(*top_));
-    // The model's removed blocks go with it, raising nothing more.
-    EXPECT_THAT(takeLog(), ElementsAre("checkModelCloseAccess top", "DestroyModel bd=top"));
+    // The model's removed blocks go with it, each told of as a removed block destroyed is.
+    EXPECT_THAT(takeLog(),
+                ElementsAre("checkModelCloseAccess top", "DestroyModel bd=top", "DestroyBlock bd=top blk=G"));
     EXPECT_FALSE(vqhost::isLiveDiagram(top_));
     EXPECT_TRUE(gone(gainHandle));
     EXPECT_EQ(session_->undoRemove(), nullptr);
@@ -616,7 +617,7 @@ TEST_F(SessionTest, RemovedBlocksGoWithTheGraphTheyLeft) {
         {"closing the model",
          removeA,
          [&] { ASSERT_TRUE(session_->close(*top_)); },
-         {"checkModelCloseAccess top", "DestroyModel bd=top"}},
+         {"checkModelCloseAccess top", "DestroyModel bd=top", "DestroyBlock bd=top blk=A"}},
         {"closing the model through the builder", removeA, [&] { vqhost::closeModel(top_); }, {}},
     };
     for (const Case& c : cases) {

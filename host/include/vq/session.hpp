@@ -128,7 +128,8 @@ public:
     DiagnosticPtr saveAs(VQRootBD& bd, const std::string& newName);
     // Asks the plug-in, raises the destroy-model hook and closes the model (its blocks' classes
     // see their destructors run). Removed blocks kept for undo that left the model go with it,
-    // raising nothing more. False, with the refusal shown as a warning, when refused.
+    // after the destroy-model hook, each with its destroy hooks raised as destroy raises them.
+    // False, with the refusal shown as a warning, when refused.
     bool close(VQRootBD& bd);
 
     // ---- Parameters, signals, QIDs, links and references -----------------------------------------
@@ -179,7 +180,6 @@ private:
     void destroyRemovedInside(const VQBlock* block);
     VQBlock& cloneInto(VQBlock& source, vqGraph* target);
     void fillFromLibrary(SubsystemBlock& block);
-    void dropUndoOf(const VQRootBD* bd);
     // The host takes over what a hook answers.
     void take(vqsvDiagnosticImpl* d);
     // Runs a call of hooks; a host exception leaving it is shown as a warning.
