@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "host_state.hpp"
+#include "kept_storage.hpp"
+#include "qid_space.hpp"
 #include "vq/array.hpp"
 #include "vq/diagnostic.hpp"
 #include "vq/diagram.hpp"
@@ -24,7 +26,7 @@ VQBlock* VQRootBlockPlatformInfo::getParentOfOwnerGraph() const {
     return ownerGraph_ ? ownerGraph_->getOwnerBlock() : nullptr;
 }
 
-VQRootBlock::VQRootBlock() : handle_(state().nextBlockHandle++) {}
+VQRootBlock::VQRootBlock() : handle_(0) {}
 
 const VQPrmDesc* VQRootBlock::getGrPrmDesc(const char* name) const {
     if (!name) return nullptr;
@@ -57,7 +59,7 @@ void VQRootBlock::setGrParamValue(VQBlock* block, PrmDescID id, const std::u16st
 }
 
 VQBlock::VQBlock(InternalBlockTypeEnum type, VqBlockContext*) : typeCode_(type), platform_(this) {
-    state().blockByHandle[handle_] = this;
+    handle_ = state().blockByHandle.add(this);
     state().liveBlocks.insert(this);
 }
 
@@ -70,7 +72,7 @@ VQBlock::VQBlock(const VQBlock* source)
       qidId_(source->qidId_),
       ownQIDSpace_(source->ownQIDSpace_),
       compactQID_(source->compactQID_) {
-    state().blockByHandle[handle_] = this;
+    handle_ = state().blockByHandle.add(this);
     state().liveBlocks.insert(this);
     foreground_ = source->foreground_;
     for (const Param& p : source->params_) params_.push_back({std::make_unique<VQPrmDesc>(*p.desc), p.value});
@@ -100,12 +102,16 @@ VQBlock::~VQBlock() {
     st.blockByHandle.erase(handle_);
     st.liveBlocks.erase(this);
     st.compileActive.erase(this);
-    st.fgColors.erase(this);
-    st.nextIdBySpace.erase(this);
     for (auto& [key, arr] : userData_) wqDestroyArray(arr);
     // Graphs hand their blocks out before these go, so this is only for a block torn down in place.
     if (const vqGraph* g = platform_.getOwnerGraph())
-        vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());
+        if (vqhost::detail::QIDSpace* space = vqhost::detail::spaceOf(g)) space->leave(qidId_);
+}
+
+void* VQBlock::operator new(std::size_t size) { return vqhost::detail::keptBlockStorage().allocate(size); }
+
+void VQBlock::operator delete(void* storage, std::size_t size) noexcept {
+    vqhost::detail::keptBlockStorage().release(storage, size);
 }
 
 VQBlock* VQBlock::Clone() const { return new VQBlock(this); }
@@ -135,11 +141,7 @@ std::u16string VQBlock::getFullPath(bool) const {
     return prefix.empty() ? name_.ustr() : prefix + u"/" + name_.ustr();
 }
 
-VQBlock* VQBlock::Handle2Block(double handle, bool) {
-    auto& m = state().blockByHandle;
-    auto it = m.find(handle);
-    return it == m.end() ? nullptr : it->second;
-}
+VQBlock* VQBlock::Handle2Block(double handle, bool) { return state().blockByHandle.find(handle); }
 
 VQBlock* VQBlock::resolveContentBlock(bool) const {
     if (contentSet_) return contentBlock_;
@@ -167,19 +169,33 @@ void VQBlock::setNumOutputPorts(int n) {
 }
 
 void VQBlock::setQIDId(const std::string& id) {
-    qidId_ = id;
     if (const vqGraph* g = platform_.getOwnerGraph()) {
-        vqhost::detail::noteQIDId(g, id);
-        vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());
+        // What lies in the block's own QID space is named relative to it, so only its own entry moves.
+        if (vqhost::detail::QIDSpace* space = vqhost::detail::spaceOf(g)) {
+            space->leave(qidId_);
+            space->place(id, this);
+        } else {
+            vqhost::detail::noteDetachedIdentifier(id);
+        }
     }
+    qidId_ = id;
 }
 
 void VQBlock::setOwnQIDSpaceFlag(bool own) {
-    ownQIDSpace_ = own;
+    const vqGraph* child = getChildGraph();
+    const bool opened = vqhost::detail::opensQIDSpace(this);
+    if (!child || own == ownQIDSpace_) {
+        ownQIDSpace_ = own;
+        return;
+    }
     // The contents keep their identifiers in the space they now lie in.
-    if (const vqGraph* child = getChildGraph()) vqhost::detail::noteQIDIdsBelow(child, child);
-    if (const vqGraph* g = platform_.getOwnerGraph())
-        vqhost::detail::invalidateQIDIndex(g->getBlockDiagram());
+    const vqGraph* g = platform_.getOwnerGraph();
+    if (opened)
+        vqhost::detail::forgetSpaceOpenedBy(child);
+    else
+        vqhost::detail::leaveSpaceAll(g ? vqhost::detail::spaceOf(g) : nullptr, child);
+    ownQIDSpace_ = own;
+    vqhost::detail::placeAllInSpace(vqhost::detail::spaceOf(child), child);
 }
 
 void VQBlock::setUserData(const std::string& key, wqArray_tag* value) {
@@ -261,5 +277,5 @@ bool BlockIsOrInsideCommentedBlock(const VQBlock* block) {
 
 void blk_SetFGColorPtr(VQBlock* block, WinRec_tag* win, const VQColor* color) {
     if (win) win->lastForegroundColor = color;
-    state().fgColors[block] = {win, color};
+    vqhost::detail::BlockAccess::logForeground(block, color);
 }

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "host_state.hpp"
+#include "kept_storage.hpp"
+#include "qid_space.hpp"
 #include "vq/block_types.hpp"
 
 using vqhost::detail::state;
@@ -100,13 +102,21 @@ void resetHost() {
     auto& st = state();
     while (!st.diagrams.empty()) closeModel(st.diagrams.back().get());
     st.files.clear();
-    if (st.clipboard) st.clipboard->destroyAllBlocks();
-    // The clipboard and detached graphs number their blocks afresh.
-    st.nextIdBySpace.erase(st.clipboard.get());
-    st.nextIdBySpace.erase(nullptr);
+    if (st.clipboard) {
+        st.clipboard->destroyAllBlocks();
+        // The clipboard and detached graphs number their blocks afresh.
+        detail::forgetSpaceOpenedBy(st.clipboard.get());
+    }
+    detail::restartDetachedNumbering();
     st.compileActive.clear();
     st.compiledBds.clear();
     clearLogs();
+    reuseHostAddresses(false);
+}
+
+void reuseHostAddresses(bool on) {
+    detail::keptBlockStorage().setKeeping(on);
+    detail::keptDiagramStorage().setKeeping(on);
 }
 
 VQBlock& addBlock(vqGraph* g, int typeCode, const std::string& typeName, const std::string& name,
@@ -155,17 +165,14 @@ void setBdCompiled(const VQRootBD* bd, bool compiled) {
         state().compiledBds.erase(bd);
 }
 
-bool isLiveBlock(const VQBlock* b) { return state().liveBlocks.count(b) != 0; }
+bool isLiveBlock(const VQBlock* b) { return state().liveBlocks.contains(b); }
 bool isLiveDiagram(const VQRootBD* bd) { return state().liveDiagrams.count(bd) != 0; }
 
 const std::vector<const vqGraph*>& invalidatedGraphs() { return state().invalidated; }
 const std::vector<const VQBlock*>& evalParamsCalls() { return state().evalParamsCalls; }
 const std::vector<const VQRootBD*>& dirtyMarks() { return state().dirtyMarks; }
 
-const VQColor* foregroundColorSetOn(const VQBlock* b) {
-    auto it = state().fgColors.find(b);
-    return it == state().fgColors.end() ? nullptr : it->second.second;
-}
+const VQColor* foregroundColorSetOn(const VQBlock* b) { return detail::BlockAccess::loggedForeground(b); }
 
 void clearLogs() {
     auto& st = state();
@@ -173,7 +180,7 @@ void clearLogs() {
     st.evalParamsCalls.clear();
     st.dirtyMarks.clear();
     st.loadRequests.clear();
-    st.fgColors.clear();
+    ++st.logGeneration;
 }
 
 }  // namespace vqhost

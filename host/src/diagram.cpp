@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host_state.hpp"
+#include "kept_storage.hpp"
 #include "vq/block.hpp"
 #include "vq/graph.hpp"
 
@@ -24,10 +25,14 @@ VQRootBD::~VQRootBD() {
     st.liveDiagrams.erase(this);
     auto it = st.byName.find(name_.rep());
     if (it != st.byName.end() && it->second == this) st.byName.erase(it);
-    st.nextIdBySpace.erase(this);
     st.compiledBds.erase(this);
     st.guardDepth.erase(this);
-    vqhost::detail::forgetQIDIndex(this);
+}
+
+void* VQRootBD::operator new(std::size_t size) { return vqhost::detail::keptDiagramStorage().allocate(size); }
+
+void VQRootBD::operator delete(void* storage, std::size_t size) noexcept {
+    vqhost::detail::keptDiagramStorage().release(storage, size);
 }
 
 VQRootBD* VQCompBD::getTopModel() const {
@@ -52,7 +57,7 @@ void VQRootBD::rename(const vqsvString& newName) {
     if (displayName_ == name_) displayName_ = newName;
     name_ = newName;
     st.byName[name_.rep()] = this;
-    // The look-up index holds local QIDs only, which carry no model name: it stays as it is.
+    // The QID spaces hold local QIDs only, which carry no model name: they stay as they are.
 }
 
 VQRootBD* vqBlockDiagramSet::nameToBlockDiagram(const vqsvString& name) {

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "host_state.hpp"
+#include "qid_space.hpp"
+#include "removal_history.hpp"
 #include "session_operation.hpp"
 #include "vq/block_path.hpp"
 #include "vq/block_types.hpp"
@@ -17,7 +19,7 @@ namespace vqhost {
 
 HostSession::HostSession(const std::string& pluginFileName, PluginServices services,
                          const std::vector<std::string>& blockLibraries)
-    : services_(std::move(services)) {
+    : services_(std::move(services)), removed_(std::make_unique<RemovalHistory>()) {
     int status = 0;
     library_ = kqLoadLibrary(pluginFileName.c_str(), &status);
     if (!library_)
@@ -26,11 +28,7 @@ HostSession::HostSession(const std::string& pluginFileName, PluginServices servi
     for (const std::string& file : blockLibraries) installBlockLibrary(file);
 }
 
-HostSession::~HostSession() {
-    // Newest first, as they were removed.
-    while (!undo_.empty()) undo_.pop_back();
-    withdrawBlockLibraries();
-}
+HostSession::~HostSession() { withdrawBlockLibraries(); }
 
 void HostSession::setAfterEachOperation(std::function<void(const std::string&)> observer) {
     afterEach_ = std::move(observer);
@@ -137,7 +135,10 @@ bool HostSession::close(VQRootBD& bd) {
         }
     }
     raise([&] { hooks_.destroyModel(&bd); });
-    dropUndoOf(&bd);
+    // The removed blocks of the model go with it, as its other blocks do: the host tells of none of
+    // them (their classes' destructors run).
+    for (VQBlock* b : removed_->removedFromDiagram(&bd))
+        if (removed_->holds(b)) removed_->take(b);
     closeModel(&bd);
     op.done();
     return true;
@@ -203,8 +204,12 @@ void HostSession::fillFromLibrary(SubsystemBlock& block) {
     const auto* libSubsystem = dynamic_cast<const SubsystemBlock*>(libBlock);
     if (!libSubsystem)
         throw std::logic_error("no library subsystem at " + xqs::string::cvt_ustring_string(path));
-    for (const VQBlock* b : libSubsystem->get_subsystem_graph()->blocks())
-        block.get_subsystem_graph()->addBlock(std::unique_ptr<VQBlock>(b->Clone()));
+    vqGraph* target = block.get_subsystem_graph();
+    for (const VQBlock* b : libSubsystem->get_subsystem_graph()->blocks()) {
+        std::unique_ptr<VQBlock> copy(b->Clone());
+        detail::giveFreeIdentifiers(target, copy.get());
+        target->addBlock(std::move(copy));
+    }
 }
 
 void HostSession::instantiateReference(SubsystemBlock& block) {
@@ -216,6 +221,8 @@ void HostSession::instantiateReference(SubsystemBlock& block) {
 
 void HostSession::reinstantiateReference(SubsystemBlock& block) {
     Operation op(*this, "reinstantiateReference");
+    for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct))
+        destroyRemovedInside(b);
     block.get_subsystem_graph()->destroyAllBlocks();
     fillFromLibrary(block);
     raise([&] { hooks_.referenceReinstantiated(block.getBlockDiagram(), &block); });

@@ -1,8 +1,12 @@
 // Adding, removing (and undoing it) and destroying blocks in a host session.
-#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "host_state.hpp"
+#include "qid_space.hpp"
+#include "removal_history.hpp"
 #include "session_operation.hpp"
 #include "vq/block_types.hpp"
 #include "vq/builder.hpp"
@@ -16,9 +20,27 @@ void HostSession::raiseAdded(VQRootBD* bd, VQBlock* block) {
 }
 
 void HostSession::raiseDestroyed(VQRootBD* bd, VQBlock* block) {
-    if (const vqGraph* child = block->getChildGraph())
+    if (const vqGraph* child = block->getChildGraph()) {
         for (VQBlock* inner : vqgg::blocksOf(child, vqgg::IterationStyle::Direct)) raiseDestroyed(bd, inner);
+        for (VQBlock* gone : removed_->removedFrom(child))
+            if (removed_->holds(gone)) destroyRemoved(gone);
+    }
     raise([&] { take(hooks_.destroyBlock(bd, block)); });
+}
+
+void HostSession::destroyRemoved(VQBlock* block) {
+    // Still kept while its hooks run, as a block in a graph still lies there.
+    raiseDestroyed(removed_->diagramOf(block), block);
+    if (removed_->holds(block)) removed_->take(block);
+}
+
+void HostSession::destroyRemovedInside(const VQBlock* block) {
+    const vqGraph* child = block->getChildGraph();
+    if (!child) return;
+    for (const VQBlock* inner : vqgg::blocksOf(child, vqgg::IterationStyle::Direct))
+        destroyRemovedInside(inner);
+    for (VQBlock* gone : removed_->removedFrom(child))
+        if (removed_->holds(gone)) destroyRemoved(gone);
 }
 
 VQBlock& HostSession::place(vqGraph* g, std::unique_ptr<VQBlock> block, const std::string& name,
@@ -27,7 +49,7 @@ VQBlock& HostSession::place(vqGraph* g, std::unique_ptr<VQBlock> block, const st
     if (!name.empty()) block->setName(vqsvStringFrom8(name));
     if (!qid.empty()) block->setQIDId(qid);
     // Blocks built apart from the model may bring identifiers that the model already uses.
-    detail::giveFreeIdentifiers(g, block.get(), reservedIdentifiers(g));
+    detail::giveFreeIdentifiers(g, block.get());
     VQBlock* placed = g->addBlock(std::move(block));
     raiseAdded(g->getBlockDiagram(), placed);
     raiseLinksInstantiated(g->getBlockDiagram(), {placed});
@@ -83,50 +105,42 @@ bool HostSession::remove(VQBlock& block) {
         if (const vqGraph* child = removed[i]->getChildGraph())
             for (VQBlock* inner : child->blocks()) removed.push_back(inner);
     for (VQBlock* b : removed) raise([&] { take(hooks_.removeBlock(bd, b)); });
-    undo_.push_back({g->removeBlock(&block), g, bd});
+    removed_->keep(g->removeBlock(&block), g, bd);
     op.done();
     return true;
 }
 
-std::set<std::string> HostSession::reservedIdentifiers(const vqGraph* g) const {
-    // A removed block may come back, so its identifiers stay taken in the graph it left.
-    std::set<std::string> reserved;
-    for (const Removed& r : undo_) {
-        if (r.graph != g) continue;
-        std::vector<const VQBlock*> blocks{r.block.get()};
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            reserved.insert(blocks[i]->getQIDId());
-            const vqGraph* child = blocks[i]->getChildGraph();
-            if (child && !blocks[i]->hasOwnQIDSpaceFlag())
-                for (const VQBlock* inner : child->blocks()) blocks.push_back(inner);
-        }
-    }
-    return reserved;
-}
-
 VQBlock* HostSession::undoRemove() {
     Operation op(*this, "undoRemove");
-    if (undo_.empty()) {
+    const VQBlock* newest = removed_->newest();
+    if (!newest) {
         op.done();
         return nullptr;
     }
-    Removed last = std::move(undo_.back());
-    undo_.pop_back();
-    // Its identifiers may have gone to a block pasted meanwhile; a model never holds one twice.
-    detail::giveFreeIdentifiers(last.graph, last.block.get());
+    RemovalHistory::Removed last = removed_->take(newest);
+    // The identifiers it held stayed taken, so none of them can have gone to a block placed
+    // meanwhile, unless the builder's set-up gave it explicitly.
+    detail::QIDSpace* space = detail::spaceOf(last.graph);
+    std::vector<VQBlock*> clashing;
+    if (space) {
+        std::unordered_set<std::string> held;
+        detail::forEachSharingSpace(last.block.get(), [&](VQBlock* b) {
+            if (space->isTaken(b->getQIDId()) || !held.insert(b->getQIDId()).second) clashing.push_back(b);
+        });
+    }
     VQBlock* back = last.graph->addBlock(std::move(last.block));
     raiseAdded(back->getBlockDiagram(), back);
+    // A model never holds an identifier twice; the plug-in is told of each change.
+    for (VQBlock* b : clashing)
+        renumberQIDSpace(*b, detail::newIdentifierFor(b->getPlatformInfo().getOwnerGraph()));
     op.done();
     return back;
 }
 
 void HostSession::destroy(VQBlock& block) {
     Operation op(*this, "destroy");
-    auto kept =
-        std::find_if(undo_.begin(), undo_.end(), [&](const Removed& r) { return r.block.get() == &block; });
-    if (kept != undo_.end()) {
-        raiseDestroyed(kept->bd, &block);
-        undo_.erase(kept);
+    if (removed_->holds(&block)) {
+        destroyRemoved(&block);
     } else {
         vqGraph* g = block.getPlatformInfo().getOwnerGraph();
         if (!g) throw std::logic_error("only a block in a graph or a removed block can be destroyed");
@@ -138,14 +152,8 @@ void HostSession::destroy(VQBlock& block) {
 
 void HostSession::clearUndoHistory() {
     Operation op(*this, "clearUndoHistory");
-    while (!undo_.empty()) destroy(*undo_.back().block);
+    while (VQBlock* newest = removed_->newest()) destroyRemoved(newest);
     op.done();
-}
-
-void HostSession::dropUndoOf(const VQRootBD* bd) {
-    // The removed blocks of a closing model go with it, as its other blocks do.
-    undo_.erase(std::remove_if(undo_.begin(), undo_.end(), [bd](const Removed& r) { return r.bd == bd; }),
-                undo_.end());
 }
 
 }  // namespace vqhost

@@ -1,5 +1,7 @@
 // Copies through the clipboard graph, drag-and-drop copies and custom clones in a host session.
 #include "host_state.hpp"
+#include "qid_space.hpp"
+#include "removal_history.hpp"
 #include "session_operation.hpp"
 
 namespace vqhost {
@@ -30,7 +32,7 @@ VQBlock& HostSession::cloneInto(VQBlock& source, vqGraph* target) {
     pairCopies(&source, copy.get(), pairs);
     // A lambda may not capture a structured binding in C++17, so the pair is named whole.
     for (const auto& pair : pairs) raise([&] { hooks_.cloneBlock(bd, pair.first, pair.second); });
-    detail::giveFreeIdentifiers(target, copy.get(), reservedIdentifiers(target));
+    detail::giveFreeIdentifiers(target, copy.get());
     VQBlock* placed = target->addBlock(std::move(copy));
     raiseAdded(bd, placed);
     raiseLinksInstantiated(bd, {placed});
@@ -81,9 +83,11 @@ std::vector<VQBlock*> HostSession::paste(vqGraph* target, CopyRefOption option) 
 void HostSession::clearClipboard() {
     Operation op(*this, "clearClipboard");
     vqGraph* clipboard = vqGraph::getClipboardGraph();
-    if (!clipboard->blocks().empty()) {
+    if (!clipboard->empty()) {
         const BlockSet held = setOf(clipboard->blocks());
         raise([&] { hooks_.clearScrapGraph(0, held, kNoSegments, kNoAnnotations, kNoConnectors); });
+        for (const VQBlock* b : vqgg::blocksOf(clipboard, vqgg::IterationStyle::Direct))
+            destroyRemovedInside(b);
         clipboard->destroyAllBlocks();
     }
     op.done();

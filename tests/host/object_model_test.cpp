@@ -55,6 +55,76 @@ TEST_F(HostObjectModel, BlockHandlesResolveWhileTheBlockLives) {
     EXPECT_EQ(VQBlock::Handle2Block(h, false), nullptr);
 }
 
+// Handles and liveness stay true for many blocks made and destroyed in any order; a value that no
+// block was given answers no block.
+TEST_F(HostObjectModel, HandlesAndLivenessHoldForManyBlocks) {
+    VQRootBD& bd = vqhost::newModel("top");
+    std::vector<VQBlock*> blocks;
+    for (int i = 0; i < 5000; ++i)
+        blocks.push_back(&vqhost::addBlock(bd.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "G"));
+    std::vector<std::pair<double, const VQBlock*>> destroyed;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        // Most of the first thousands, and a scattering after them.
+        if (i < 3000 ? i % 7 != 3 : i % 5 == 0) {
+            destroyed.emplace_back(blocks[i]->getHandle(), blocks[i]);
+            bd.getRootGraph()->removeBlock(blocks[i]).reset();
+            blocks[i] = nullptr;
+        }
+    for (int i = 0; i < 2000; ++i)
+        blocks.push_back(&vqhost::addBlock(bd.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "G"));
+    for (const auto& [handle, block] : destroyed) {
+        EXPECT_EQ(VQBlock::Handle2Block(handle, false), nullptr);
+        // The allocator may have handed the address out again.
+        if (vqhost::isLiveBlock(block)) {
+            EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+        }
+    }
+    for (const VQBlock* b : blocks)
+        if (b) {
+            EXPECT_EQ(VQBlock::Handle2Block(b->getHandle(), false), b);
+            EXPECT_TRUE(vqhost::isLiveBlock(b));
+        }
+    const double last = blocks.back()->getHandle();
+    for (double notGiven : {0.0, -1.0, 1.5, last + 1, last + 1e9})
+        EXPECT_EQ(VQBlock::Handle2Block(notGiven, false), nullptr) << notGiven;
+}
+
+// A graph keeps its blocks in the order they joined, whichever of them leave and in what order.
+TEST_F(HostObjectModel, AGraphKeepsItsOrderWhateverLeaves) {
+    VQRootBD& bd = vqhost::newModel("top");
+    vqGraph* g = bd.getRootGraph();
+    std::vector<VQBlock*> expected;
+    for (int i = 0; i < 40; ++i) expected.push_back(&vqhost::addBlock(g, VQ_BLOCKTYPE_GENERIC, "Gain", "G"));
+    for (int round = 0; round < 3; ++round) {
+        // From the front, the middle and the end, then new ones join.
+        for (int where = 0; where < 4; ++where) {
+            const std::size_t n = expected.size();
+            const std::size_t i = where == 0 ? 0 : where == 1 ? n / 2 : where == 2 ? n - 1 : 3;
+            VQBlock* leaving = expected[i];
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(i));
+            std::unique_ptr<VQBlock> out = g->removeBlock(leaving);
+            ASSERT_EQ(out.get(), leaving);
+            EXPECT_EQ(g->removeBlock(leaving), nullptr) << "a block left twice";
+        }
+        EXPECT_EQ(g->blocks(), expected);
+        for (int i = 0; i < 2; ++i)
+            expected.push_back(&vqhost::addBlock(g, VQ_BLOCKTYPE_GENERIC, "Gain", "N"));
+        EXPECT_EQ(g->blocks(), expected);
+        EXPECT_EQ(vqgg::blocksOf(g, vqgg::IterationStyle::Direct), expected);
+    }
+    while (expected.size() > 1) {
+        ASSERT_NE(g->removeBlock(expected.front()), nullptr);
+        expected.erase(expected.begin());
+    }
+    VQBlock& joined = vqhost::addBlock(g, VQ_BLOCKTYPE_GENERIC, "Gain", "J");
+    expected.push_back(&joined);
+    EXPECT_EQ(g->blocks(), expected);
+    EXPECT_FALSE(g->empty());
+    g->destroyAllBlocks();
+    EXPECT_TRUE(g->empty());
+    EXPECT_TRUE(g->blocks().empty());
+}
+
 // The dirty flag is the same after the guard as before it, whatever happened in between;
 // once the guard is off, changes stay.
 TEST_F(HostObjectModel, DirtyFlagGuardRestoresTheFlag) {

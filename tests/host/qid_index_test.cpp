@@ -1,5 +1,5 @@
-// Look-ups by QID while a model changes between them: the host keeps a model's look-up index as
-// blocks join it, so these tests look blocks up before and after each change.
+// Look-ups by QID while a model changes between them: the host keeps what the look-up reads current as
+// blocks join and leave the model, so these tests look blocks up before and after each change.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -174,6 +174,75 @@ TEST_F(HostQIDIndex, ALocalQIDHeldTwiceNamesTheBlockMetFirst) {
         EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find("top:5")), expected);
         EXPECT_EQ(findInContext("top:5"), expected);
     }
+}
+
+// Blocks leaving a model, coming back and being destroyed after the model was looked up: every look-up
+// route follows at once, inside shared and own QID spaces alike.
+TEST_F(HostQIDIndex, BlocksThatLeaveComeBackOrGoAreFollowed) {
+    VQRootBD& top = vqhost::newModel("top");
+    vqGraph* root = top.getRootGraph();
+    VQBlock& a = vqhost::addBlock(root, VQ_BLOCKTYPE_GENERIC, "Gain", "A");
+    SubsystemBlock& shared = vqhost::addSubsystem(root, "Shared");
+    VQBlock& inShared = vqhost::addBlock(shared.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "B");
+    SubsystemBlock& own = vqhost::addSubsystem(root, "Own", true);
+    VQBlock& inOwn = vqhost::addBlock(own.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "C");
+    expectAllReachable(top);
+
+    std::unique_ptr<VQBlock> takenShared = root->removeBlock(&shared);
+    std::unique_ptr<VQBlock> takenOwn = root->removeBlock(&own);
+    for (const char* q : {"top:2", "top:3", "top:4", "top:4:1"}) expectUnreachable(q);
+    expectReachable(&a, "top:1");
+
+    root->addBlock(std::move(takenOwn));
+    root->addBlock(std::move(takenShared));
+    expectReachable(&inShared, "top:3");
+    expectReachable(&inOwn, "top:4:1");
+
+    // Emptied as a re-instantiation empties it, and filled again.
+    own.get_subsystem_graph()->destroyAllBlocks();
+    expectUnreachable("top:4:1");
+    VQBlock& again = vqhost::addBlock(own.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "C", "1");
+    expectReachable(&again, "top:4:1");
+    root->removeBlock(&a).reset();
+    expectUnreachable("top:1");
+    expectAllReachable(top);
+}
+
+// When the block a twice-held local QID names leaves, the QID names the other one.
+TEST_F(HostQIDIndex, ALocalQIDHeldTwiceNamesTheOtherOnceTheFirstLeaves) {
+    VQRootBD& top = vqhost::newModel("top");
+    SubsystemBlock& s = vqhost::addSubsystem(top.getRootGraph(), "S", false, "1");
+    VQBlock& first = vqhost::addBlock(s.get_subsystem_graph(), VQ_BLOCKTYPE_GENERIC, "Gain", "First", "5");
+    VQBlock& second = vqhost::addBlock(top.getRootGraph(), VQ_BLOCKTYPE_GENERIC, "Gain", "Second", "5");
+    EXPECT_EQ(findInContext("top:5"), &first);
+
+    std::unique_ptr<VQBlock> taken = s.get_subsystem_graph()->removeBlock(&first);
+    expectReachable(&second, "top:5");
+    s.get_subsystem_graph()->addBlock(std::move(taken));
+    EXPECT_EQ(findInContext("top:5"), &first);
+    second.setQIDId("6");
+    expectReachable(&first, "top:5");
+    expectReachable(&second, "top:6");
+}
+
+// Owner links a test sets do not change what holds what: blocks join and leave the QID space of the
+// graphs that hold them, so one that leaves while a link is off is never found again.
+TEST_F(HostQIDIndex, OwnerLinksSetApartFromTheBlocksDoNotMoveThemBetweenSpaces) {
+    VQRootBD& top = vqhost::newModel("top");
+    SubsystemBlock& s = vqhost::addSubsystem(top.getRootGraph(), "S");
+    vqGraph* inside = s.get_subsystem_graph();
+    VQBlock& b = vqhost::addBlock(inside, VQ_BLOCKTYPE_GENERIC, "Gain", "B");
+    expectReachable(&b, "top:2");
+
+    inside->setOwnerBlock(nullptr);
+    inside->removeBlock(&b).reset();
+    expectUnreachable("top:2");
+    VQBlock& c = vqhost::addBlock(inside, VQ_BLOCKTYPE_GENERIC, "Gain", "C");
+    EXPECT_EQ(c.getQIDId(), "3");
+    EXPECT_EQ(findInContext("top:3"), &c);
+
+    inside->setOwnerBlock(&s);
+    expectAllReachable(top);
 }
 
 }  // namespace

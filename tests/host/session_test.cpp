@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -337,7 +338,7 @@ TEST_F(SessionTest, ClosingAsksThePlugInAndARefusalKeepsTheModel) {
     ASSERT_TRUE(session_->remove(gain));
     takeLog();
     EXPECT_TRUE(session_->close(*top_));
-    // The model's removed blocks go with it, raising nothing more.
+    // The model's removed blocks go with it, as its other blocks do: no block event for any of them.
     EXPECT_THAT(takeLog(), ElementsAre("checkModelCloseAccess top", "DestroyModel bd=top"));
     EXPECT_FALSE(vqhost::isLiveDiagram(top_));
     EXPECT_TRUE(gone(gainHandle));
@@ -453,6 +454,185 @@ TEST_F(SessionTest, TheObserverSeesEachOperationOnceAfterItEnded) {
     session_->copy({&gain});
     session_->copy({&gain});
     EXPECT_THAT(seen, ElementsAre("add after 1 hooks", "copy after 4 hooks", "copy after 8 hooks"));
+}
+
+// The identifiers of a removed block stay taken in the whole QID space it left, whichever graph of
+// that space a block joins and however it comes, so that undoing the removal never renumbers.
+TEST_F(SessionTest, NothingPlacedInTheSpaceTakesTheIdentifierOfARemovedBlock) {
+    struct Case {
+        const char* how;
+        std::function<VQBlock*(vqGraph* into, VQBlock& source)> place;
+    };
+    const Case cases[] = {
+        {"add asking for it",
+         [&](vqGraph* into, VQBlock&) { return &session_->addBlock(into, 1, "Gain", "New", "3"); }},
+        {"paste",
+         [&](vqGraph* into, VQBlock& source) {
+             session_->copy({&source});
+             return session_->paste(into).at(0);
+         }},
+        {"drag copy", [&](vqGraph* into, VQBlock& source) { return &session_->dragCopy(source, into); }},
+        {"custom clone",
+         [&](vqGraph* into, VQBlock& source) { return &session_->customClone(source, into); }},
+        {"library instantiation",
+         [&](vqGraph* into, VQBlock&) {
+             SubsystemBlock& ref = session_->addSubsystem(into, "R");
+             vqhost::linkToLibrary(ref, "lib/Ref");
+             session_->instantiateReference(ref);
+             return ref.get_subsystem_graph()->blocks().at(0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        vqhost::resetHost();
+        // top: G (1) and Sub (2) holding A (3), sharing the model's QID space; Own (4) opens one.
+        top_ = &vqhost::newModel("top");
+        session_->addBlock(top_->getRootGraph(), 1, "Gain", "G", "1");
+        SubsystemBlock& sub = session_->addSubsystem(top_->getRootGraph(), "Sub", false, "2");
+        VQBlock& a = session_->addBlock(sub.get_subsystem_graph(), 1, "Gain", "A", "3");
+        SubsystemBlock& own = session_->addSubsystem(top_->getRootGraph(), "Own", true, "4");
+        // Whatever is copied carries identifier 3, as the library's contents do.
+        VQBlock& source = vqhost::addBlock(vqhost::newModel("other").getRootGraph(), 1, "Gain", "Src", "3");
+        SubsystemBlock& libRef =
+            vqhost::addSubsystem(vqhost::newModel("lib", VQ_BD_LIBRARY).getRootGraph(), "Ref");
+        vqhost::addBlock(libRef.get_subsystem_graph(), 1, "Gain", "Inner", "3");
+        ASSERT_TRUE(session_->remove(a));
+
+        // Into the root graph, not the graph A left: the same QID space.
+        const VQBlock* placed = c.place(top_->getRootGraph(), source);
+        EXPECT_NE(placed->getQIDId(), "3");
+        // Another QID space has identifier 3 free.
+        EXPECT_EQ(c.place(own.get_subsystem_graph(), source)->getQIDId(), "3");
+        takeLog();
+
+        EXPECT_EQ(session_->undoRemove(), &a);
+        EXPECT_THAT(takeLog(), ElementsAre("AddBlock bd=top blk=top/Sub/A"));
+        EXPECT_EQ(qid(a), "top:3");
+        EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find("top:3")), &a);
+        EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find(qid(*placed))), placed);
+    }
+}
+
+TEST_F(SessionTest, UndoingARemovalBringsBackEveryIdentifierInsideIt) {
+    SubsystemBlock& sub = subsystemWithTwo(top_->getRootGraph());
+    VQBlock& a = *sub.get_subsystem_graph()->blocks().at(0);
+    VQBlock& b = *sub.get_subsystem_graph()->blocks().at(1);
+    const std::string qids[] = {qid(sub), qid(a), qid(b)};
+    ASSERT_TRUE(session_->remove(sub));
+    SubsystemBlock& other = session_->addSubsystem(top_->getRootGraph(), "Other");
+    for (const char* name : {"P", "Q", "R"}) {
+        session_->addBlock(top_->getRootGraph(), 1, "Gain", name);
+        session_->addBlock(other.get_subsystem_graph(), 1, "Gain", name);
+    }
+    takeLog();
+
+    ASSERT_EQ(session_->undoRemove(), &sub);
+    EXPECT_THAT(takeLog(), ElementsAre("AddBlock bd=top blk=top/Sub", "AddBlock bd=top blk=top/Sub/A",
+                                       "AddBlock bd=top blk=top/Sub/B"));
+    const VQBlock* back[] = {&sub, &a, &b};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(qid(*back[i]), qids[i]);
+        EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find(qids[i])), back[i]);
+    }
+}
+
+// Only the builder's set-up can give a removed block's identifier away meanwhile; the block that
+// comes back is then renumbered, and the plug-in told so as when the QID space is renumbered.
+TEST_F(SessionTest, AnIdentifierGivenAwayMeanwhileIsRenumberedOnUndoAndThePlugInTold) {
+    VQBlock& g = session_->addBlock(top_->getRootGraph(), 1, "Gain", "G", "1");
+    session_->addBlock(top_->getRootGraph(), 1, "Gain", "H", "2");
+    ASSERT_TRUE(session_->remove(g));
+    VQBlock& taker = vqhost::addBlock(top_->getRootGraph(), 1, "Gain", "Taker", "1");
+    takeLog();
+
+    ASSERT_EQ(session_->undoRemove(), &g);
+    EXPECT_EQ(qid(taker), "top:1");
+    EXPECT_EQ(qid(g), "top:3");
+    EXPECT_THAT(takeLog(),
+                ElementsAre("AddBlock bd=top blk=top/G", "QIDSpaceUpdate blk=top/G old=top:1 new=top:3"));
+    EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find("top:1")), &taker);
+    EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find("top:3")), &g);
+}
+
+// A removal whose graph is gone cannot be undone: the removed block goes with what held its graph,
+// its destroy hook raised as destroy raises it for a removed block, and undo passes over it.
+TEST_F(SessionTest, RemovedBlocksGoWithTheGraphTheyLeft) {
+    struct Case {
+        const char* how;
+        // Removes a block and answers it; what the case then destroys holds the graph it left.
+        std::function<VQBlock*()> removeOne;
+        std::function<void()> destroyItsGraph;
+        std::vector<std::string> hooks;
+    };
+    SubsystemBlock* sub = nullptr;
+    SubsystemBlock* ref = nullptr;
+    auto removeA = [&]() -> VQBlock* {
+        sub = &subsystemWithTwo(top_->getRootGraph());
+        VQBlock* a = sub->get_subsystem_graph()->blocks().at(0);
+        return session_->remove(*a) ? a : nullptr;
+    };
+    const Case cases[] = {
+        {"destroying the subsystem",
+         removeA,
+         [&] { session_->destroy(*sub); },
+         {"DestroyBlock bd=top blk=top/Sub/B", "DestroyBlock bd=top blk=A",
+          "DestroyBlock bd=top blk=top/Sub"}},
+        {"destroying the subsystem removed after it",
+         [&] {
+             VQBlock* a = removeA();
+             return session_->remove(*sub) ? a : nullptr;
+         },
+         [&] { session_->destroy(*sub); },
+         {"DestroyBlock bd=top blk=Sub/B", "DestroyBlock bd=top blk=A", "DestroyBlock bd=top blk=Sub"}},
+        {"clearing the undo history",
+         [&] {
+             VQBlock* a = removeA();
+             return session_->remove(*sub) ? a : nullptr;
+         },
+         [&] { session_->clearUndoHistory(); },
+         {"DestroyBlock bd=top blk=Sub/B", "DestroyBlock bd=top blk=A", "DestroyBlock bd=top blk=Sub"}},
+        {"re-instantiating the reference that holds it",
+         [&]() -> VQBlock* {
+             SubsystemBlock& libRef =
+                 vqhost::addSubsystem(vqhost::newModel("lib", VQ_BD_LIBRARY).getRootGraph(), "Ref");
+             SubsystemBlock& inner = vqhost::addSubsystem(libRef.get_subsystem_graph(), "Inner");
+             vqhost::addBlock(inner.get_subsystem_graph(), 1, "Gain", "X");
+             ref = &session_->addSubsystem(top_->getRootGraph(), "R");
+             vqhost::linkToLibrary(*ref, "lib/Ref");
+             session_->instantiateReference(*ref);
+             VQBlock* x = ref->get_subsystem_graph()->blocks().at(0)->getChildGraph()->blocks().at(0);
+             return session_->remove(*x) ? x : nullptr;
+         },
+         [&] { session_->reinstantiateReference(*ref); },
+         {"DestroyBlock bd=top blk=X", "ReferenceReinstantiated bd=top blk=top/R"}},
+        {"clearing the clipboard that holds it",
+         [&]() -> VQBlock* {
+             session_->copy({&subsystemWithTwo(top_->getRootGraph())});
+             VQBlock* a = vqGraph::getClipboardGraph()->blocks().at(0)->getChildGraph()->blocks().at(0);
+             return session_->remove(*a) ? a : nullptr;
+         },
+         [&] { session_->clearClipboard(); },
+         {"ClearScrapGraph option=0 blocks={<clipboard>/Sub}", "DestroyBlock bd=null blk=A"}},
+        {"closing the model",
+         removeA,
+         [&] { ASSERT_TRUE(session_->close(*top_)); },
+         {"checkModelCloseAccess top", "DestroyModel bd=top", "DestroyBlock bd=top blk=A"}},
+        {"closing the model through the builder", removeA, [&] { vqhost::closeModel(top_); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        vqhost::resetHost();
+        top_ = &vqhost::newModel("top");
+        VQBlock* removed = c.removeOne();
+        ASSERT_NE(removed, nullptr);
+        const double handle = removed->getHandle();
+        takeLog();
+        c.destroyItsGraph();
+        EXPECT_THAT(takeLog(), ElementsAreArray(c.hooks));
+        EXPECT_TRUE(gone(handle));
+        // Whatever else is left to undo, nothing of the removed block is.
+        while (VQBlock* back = session_->undoRemove()) EXPECT_NE(back->getHandle(), handle);
+    }
 }
 
 }  // namespace

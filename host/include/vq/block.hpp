@@ -2,6 +2,7 @@
 // and the block-framework interface that plug-in block classes derive from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,10 @@
 #include "vq/object.hpp"
 #include "vq/port.hpp"
 #include "vq/string.hpp"
+
+namespace vqhost::detail {
+struct BlockAccess;
+}
 
 // Host block type codes the plug-in distinguishes.
 enum InternalBlockTypeEnum : int {
@@ -136,6 +141,14 @@ public:
     VQBlock(const VQBlock&) = delete;
     VQBlock& operator=(const VQBlock&) = delete;
 
+    // Blocks of every class, derived ones of other libraries included, take their storage from the
+    // host and give it back to it, so that it can keep a destroyed block's storage for a new one
+    // (vqhost::reuseHostAddresses). Storage from ::operator new may be given back here too.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* storage, std::size_t size) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+
     // Block-framework virtual interface, in the host's order.
     virtual VQBlock* Clone() const;
     virtual void Draw(WinRec_tag* win, const VQRect& rect);
@@ -167,7 +180,10 @@ public:
     // The block that provides this block's content (type 112 blocks resolve to
     // another block, or to themselves); null when the host cannot resolve it.
     VQBlock* resolveContentBlock(bool) const;
-    void setContentBlock(VQBlock* b) { contentBlock_ = b; contentSet_ = true; }
+    void setContentBlock(VQBlock* b) {
+        contentBlock_ = b;
+        contentSet_ = true;
+    }
 
     // Parameters (stand-in set-up and host reads).
     void setParam(const std::string& name, const std::u16string& value);
@@ -215,6 +231,15 @@ protected:
     bool ownQIDSpace_ = false;
     std::string compactQID_;
     std::map<std::string, wqArray_tag*> userData_;
+
+private:
+    friend struct vqhost::detail::BlockAccess;
+    // Where the block lies in its owner graph's list.
+    std::size_t graphSlot_ = 0;
+    // The colour last set on the block through blk_SetFGColorPtr, kept with the block for the
+    // host's log; it counts only while the log's generation is the one it was set in.
+    const VQColor* loggedForeground_ = nullptr;
+    std::uint64_t loggedForegroundGeneration_ = 0;
 };
 
 // Blocks that hold a graph of their own (type code 140).
@@ -269,7 +294,7 @@ int get_model_blk_sim_mode(const VQBlock* block);
 namespace VQLangBlocksUtil {
 // True when the block, or a block it lies in, is commented out.
 bool BlockIsOrInsideCommentedBlock(const VQBlock* block);
-}
+}  // namespace VQLangBlocksUtil
 
 // Sets the block's foreground colour in a window.
 void blk_SetFGColorPtr(VQBlock* block, WinRec_tag* win, const VQColor* color);

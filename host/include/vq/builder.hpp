@@ -27,8 +27,14 @@ void deleteModelFile(const std::string& name);
 // The names VQRootBD::loadSystem was asked for, in order.
 const std::vector<std::u16string>& loadRequests();
 
-// Closes every model, deletes every model file, empties the clipboard and the logs.
+// Closes every model, deletes every model file, empties the clipboard and the logs, and stops
+// reusing host addresses.
 void resetHost();
+
+// While on, the storage of every destroyed block and diagram is kept, and each one made afterwards
+// takes the storage of the one destroyed last that it fits in, so a pointer kept to a destroyed block
+// or diagram points at the new one. Off (the default) lets kept storage go.
+void reuseHostAddresses(bool on);
 
 // Blocks. An empty qid lets the host choose the next identifier of the QID space.
 VQBlock& addBlock(vqGraph* g, int typeCode, const std::string& typeName, const std::string& name,

@@ -1,6 +1,7 @@
 // Block diagrams (models), the diagram set and the per-diagram host records.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ public:
     ~VQRootBD() override;
     VQRootBD(const VQRootBD&) = delete;
     VQRootBD& operator=(const VQRootBD&) = delete;
+
+    // Diagrams take their storage from the host and give it back to it, so that it can keep a
+    // destroyed diagram's storage for a new one (vqhost::reuseHostAddresses).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* storage, std::size_t size) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
     int getObjectTypeId() const override { return VQ_OBJTYPE_MODEL; }
 

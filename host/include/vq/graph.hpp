@@ -1,12 +1,18 @@
 // Graphs: a diagram's root graph, subsystem graphs and the clipboard graph.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vq/object.hpp"
 #include "vq/string.hpp"
+
+namespace vqhost::detail {
+class QIDSpace;
+struct GraphAccess;
+}  // namespace vqhost::detail
 
 enum class ConfiguratorBlockIndex : int { IRT = 4 };
 
@@ -53,27 +59,45 @@ public:
     void setIteratorBlock(VQBlock* b) { iteratorBlock_ = b; }
 
     // The blocks lying directly in this graph, in insertion order.
-    const std::vector<VQBlock*>& blocks() const { return order_; }
+    const std::vector<VQBlock*>& blocks() const {
+        if (holes_ != 0) closeHoles();
+        return order_;
+    }
+    bool empty() const { return order_.size() == holes_; }
 
     // Takes ownership; the block joins the graph's diagram and gets a QID
     // unless it already has one.
     VQBlock* addBlock(std::unique_ptr<VQBlock> block);
     // Hands the block back to the caller; it keeps its QID but no longer lies in a graph.
+    // Null when the block does not lie in this graph.
     std::unique_ptr<VQBlock> removeBlock(VQBlock* block);
     void destroyAllBlocks();
 
 private:
     friend class VQBlock;
+    friend struct vqhost::detail::GraphAccess;
     void setBlockDiagramRecursive(VQRootBD* bd);
+    // Drops the slots that removed blocks left, keeping the others' order.
+    void closeHoles() const;
 
     VQRootBD* bd_;
     int ownerKind_;
     VQBlock* owner_;
+    // The block the graph was made for, which holds it whatever owner link is set later: QID spaces
+    // follow what holds what, as the look-up walks down it.
+    VQBlock* holder_;
     int conditionCount_ = 0;
     VQBlock* iteratorBlock_ = nullptr;
     std::unique_ptr<ConfiguratorBlockMgr> irtMgr_;
-    std::vector<VQBlock*> order_;
-    std::vector<std::unique_ptr<VQBlock>> owned_;
+    // Slot by slot the same blocks; a block knows its slot, so it leaves in constant time. The slot
+    // it leaves stays empty until the next walk of the list, or until more than half are empty, so
+    // the blocks keep their order.
+    mutable std::vector<VQBlock*> order_;
+    mutable std::vector<std::unique_ptr<VQBlock>> owned_;
+    mutable std::size_t holes_ = 0;
+    // The identifiers of the QID space this graph opens (a model's root graph, the graph of a block
+    // with a QID space of its own, the clipboard); made when first asked for.
+    mutable std::shared_ptr<vqhost::detail::QIDSpace> qidSpace_;
 };
 
 namespace vqgg {

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +26,8 @@
 #include "vq/string.hpp"
 
 namespace vqhost {
+
+class RemovalHistory;
 
 using DiagnosticPtr = std::unique_ptr<vqsvDiagnosticImpl, vqsvDiagnosticDeleter>;
 
@@ -82,14 +83,20 @@ public:
     ModelRefBlock& addModelRef(vqGraph* g, const std::string& name, const std::string& modelName,
                                const std::string& qid = {});
     // Asks the plug-in whether the block may go; when it may, takes it out of its graph (kept for
-    // undo) and raises the remove hook for it and every block inside it, outer blocks first.
+    // undo) and raises the remove hook for it and every block inside it, outer blocks first. Its
+    // identifiers stay taken in the QID space it left while it is kept.
     // False, with the refusal shown as a warning, when it may not.
     bool remove(VQBlock& block);
-    // Puts the last removed block back into the graph it came from and raises the add hooks as
-    // add does. Null when nothing is left to undo.
+    // Puts the last removed block back into the graph it came from, with the identifiers it had,
+    // and raises the add hooks as add does. Null when nothing is left to undo. Should an identifier
+    // have been given to another block meanwhile (only the builder's set-up can do that), the
+    // block returning gets a new one, as renumberQIDSpace gives it, hook included.
     VQBlock* undoRemove();
     // Raises the destroy hook for every block inside the block, innermost first, then for the
     // block, and destroys it. The block may lie in a graph or be a removed one kept for undo.
+    // Removed blocks kept for undo that left a graph inside the block go with it, their destroy
+    // hooks raised before that of the block whose graph they left: nothing is left to undo them
+    // into.
     void destroy(VQBlock& block);
     // Destroys every removed block kept for undo, as destroy does.
     void clearUndoHistory();
@@ -104,8 +111,9 @@ public:
     // hook, then per pasted block the clone hooks and the add hooks, then the end-paste and
     // successful-paste hooks. Answers the pasted blocks.
     std::vector<VQBlock*> paste(vqGraph* target, CopyRefOption option = 0);
-    // The clear hook with the clipboard's blocks, then the blocks are destroyed. Nothing happens
-    // when the clipboard is empty.
+    // The clear hook with the clipboard's blocks, then the blocks are destroyed (removed blocks
+    // kept for undo that left a graph inside them first, as destroy does). Nothing happens when the
+    // clipboard is empty.
     void clearClipboard();
     // A copy of source dropped into target by drag and drop (identifiers as in paste).
     VQBlock& dragCopy(VQBlock& source, vqGraph* target);
@@ -123,7 +131,9 @@ public:
     // before the plug-in is told.
     DiagnosticPtr saveAs(VQRootBD& bd, const std::string& newName);
     // Asks the plug-in, raises the destroy-model hook and closes the model (its blocks' classes
-    // see their destructors run). False, with the refusal shown as a warning, when refused.
+    // see their destructors run). Removed blocks kept for undo that left the model go with it,
+    // after the destroy-model hook, each with its destroy hooks raised as destroy raises them.
+    // False, with the refusal shown as a warning, when refused.
     bool close(VQRootBD& bd);
 
     // ---- Parameters, signals, QIDs, links and references -----------------------------------------
@@ -134,12 +144,14 @@ public:
     // block's full QID before and after.
     void renumberQIDSpace(VQBlock& block, const std::string& newId);
     void breakLibraryLink(VQBlock& block);
-    // Fills the linked subsystem with copies of its library block's contents (with their
-    // identifiers) and raises the instantiation hook. Throws std::logic_error when the block's
-    // library block cannot be found.
+    // Fills the linked subsystem with copies of its library block's contents and raises the
+    // instantiation hook. The copies keep their library identifiers where they are free in the
+    // subsystem's QID space and get new ones where they are not, as in paste. Throws
+    // std::logic_error when the block's library block cannot be found.
     void instantiateReference(SubsystemBlock& block);
-    // Destroys the contents, fills the subsystem again from its library block with the same
-    // identifiers, and raises the re-instantiation hook.
+    // Destroys the contents (removed blocks kept for undo that left a graph inside them go, as in
+    // destroy), so their identifiers are free again, fills the subsystem again from its library
+    // block, and raises the re-instantiation hook.
     void reinstantiateReference(SubsystemBlock& block);
     void reportEditBatch(VQRootBD& bd);
 
@@ -158,11 +170,6 @@ public:
 
 private:
     class Operation;
-    struct Removed {
-        std::unique_ptr<VQBlock> block;
-        vqGraph* graph;
-        VQRootBD* bd;
-    };
 
     VQBlock& place(vqGraph* g, std::unique_ptr<VQBlock> block, const std::string& name,
                    const std::string& qid);
@@ -170,11 +177,16 @@ private:
     // The library links a new block brings (itself, or inside it) are instantiated as the host
     // resolves them; their contents came with the block.
     void raiseLinksInstantiated(VQRootBD* bd, const std::vector<VQBlock*>& blocks);
-    std::set<std::string> reservedIdentifiers(const vqGraph* g) const;
+    // Raises the destroy hooks of the block and what lies inside it, innermost first, and destroys
+    // the removed blocks that left a graph inside it (after the blocks lying in that graph).
     void raiseDestroyed(VQRootBD* bd, VQBlock* block);
+    // Raises the destroy hooks of a removed block kept for undo, as destroy does, and destroys it.
+    void destroyRemoved(VQBlock* block);
+    // Destroys every removed block kept for undo that left a graph inside the block (not the
+    // block itself), innermost first.
+    void destroyRemovedInside(const VQBlock* block);
     VQBlock& cloneInto(VQBlock& source, vqGraph* target);
     void fillFromLibrary(SubsystemBlock& block);
-    void dropUndoOf(const VQRootBD* bd);
     // The host takes over what a hook answers.
     void take(vqsvDiagnosticImpl* d);
     // Runs a call of hooks; a host exception leaving it is shown as a warning.
@@ -185,7 +197,7 @@ private:
     PluginServices services_;
     std::function<void(const std::string&)> afterEach_;
     int depth_ = 0;
-    std::vector<Removed> undo_;
+    std::unique_ptr<RemovalHistory> removed_;
 };
 
 }  // namespace vqhost
