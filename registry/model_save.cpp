@@ -1,8 +1,8 @@
 // Save, model close and the access checks that guard them.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -236,6 +236,12 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
             continue;
         }
         auto record = std::make_shared<MappingBlock>(e, b->getMapBlkType());
+        // The block it stands for is b's, found or not: a look-up by the new string would give a
+        // record of a block that is gone (b unbound) whatever block holds that QID now.
+        record->rootBD = b->rootBD;
+        record->rootGraph = b->rootGraph;
+        record->mapVQBlk = b->mapVQBlk;
+        record->deleted = b->deleted;
         record->saved = true;
         record->savedElement = e;
         record->weakPtrCache = record;

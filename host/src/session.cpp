@@ -195,7 +195,24 @@ void HostSession::breakLibraryLink(VQBlock& block) {
     op.done();
 }
 
-void HostSession::fillFromLibrary(SubsystemBlock& block) {
+namespace {
+// The identifiers of a block and of all that lies inside it, in walk order.
+void collectIdentifiers(const VQBlock* b, std::vector<std::string>& ids) {
+    ids.push_back(b->getQIDId());
+    if (const vqGraph* g = b->getChildGraph())
+        for (const VQBlock* inner : g->blocks()) collectIdentifiers(inner, ids);
+}
+// Gives a detached copy and what lies inside it the identifiers, in the same walk order, while
+// the shapes agree.
+void applyIdentifiers(VQBlock* b, const std::vector<std::string>& ids, std::size_t& next) {
+    if (next >= ids.size()) return;
+    b->setQIDId(ids[next++]);
+    if (const vqGraph* g = b->getChildGraph())
+        for (VQBlock* inner : g->blocks()) applyIdentifiers(inner, ids, next);
+}
+}  // namespace
+
+void HostSession::fillFromLibrary(SubsystemBlock& block, const PreviousIdentifiers& previous) {
     const VQRootBlockPlatformInfo& p = block.getPlatformInfo();
     const std::u16string& path = p.getGrBlockIsLinked() ? p.referenceBlock : p.ancestorBlock;
     const VQBlockPath libPath(path, true);
@@ -207,6 +224,12 @@ void HostSession::fillFromLibrary(SubsystemBlock& block) {
     vqGraph* target = block.get_subsystem_graph();
     for (const VQBlock* b : libSubsystem->get_subsystem_graph()->blocks()) {
         std::unique_ptr<VQBlock> copy(b->Clone());
+        // A block the contents had before comes back under the identifiers it had.
+        auto had = previous.find(copy->getName().ustr());
+        if (had != previous.end()) {
+            std::size_t next = 0;
+            applyIdentifiers(copy.get(), had->second, next);
+        }
         detail::giveFreeIdentifiers(target, copy.get());
         target->addBlock(std::move(copy));
     }
@@ -214,17 +237,21 @@ void HostSession::fillFromLibrary(SubsystemBlock& block) {
 
 void HostSession::instantiateReference(SubsystemBlock& block) {
     Operation op(*this, "instantiateReference");
-    fillFromLibrary(block);
+    fillFromLibrary(block, {});
     raise([&] { hooks_.referenceInstantiated(block.getBlockDiagram(), &block); });
     op.done();
 }
 
 void HostSession::reinstantiateReference(SubsystemBlock& block) {
     Operation op(*this, "reinstantiateReference");
+    // The contents come again with the identifiers they had, block by block, by name.
+    PreviousIdentifiers previous;
+    for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct))
+        collectIdentifiers(b, previous[b->getName().ustr()]);
     for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct))
         destroyRemovedInside(b);
     block.get_subsystem_graph()->destroyAllBlocks();
-    fillFromLibrary(block);
+    fillFromLibrary(block, previous);
     raise([&] { hooks_.referenceReinstantiated(block.getBlockDiagram(), &block); });
     op.done();
 }

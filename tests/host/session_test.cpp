@@ -385,6 +385,16 @@ TEST_F(SessionTest, LinksAndReferencesAreChangedBeforeTheirHooks) {
 
     SubsystemBlock& unlinked = vqhost::addSubsystem(top_->getRootGraph(), "U");
     EXPECT_THROW(session_->instantiateReference(unlinked), std::logic_error);
+
+    // A second link to the same library block finds the library's identifier taken: its contents
+    // get another one, and keep it when instantiated again.
+    SubsystemBlock& again = vqhost::addSubsystem(top_->getRootGraph(), "R2");
+    vqhost::linkToLibrary(again, "lib/Ref");
+    session_->instantiateReference(again);
+    const std::string given = qid(*again.get_subsystem_graph()->blocks().at(0));
+    EXPECT_NE(given, "top:7");
+    session_->reinstantiateReference(again);
+    EXPECT_EQ(qid(*again.get_subsystem_graph()->blocks().at(0)), given);
 }
 
 // The loaded models that the compiled model references join its compilation; a compiled diagram
@@ -613,10 +623,11 @@ TEST_F(SessionTest, RemovedBlocksGoWithTheGraphTheyLeft) {
          },
          [&] { session_->clearClipboard(); },
          {"ClearScrapGraph option=0 blocks={<clipboard>/Sub}", "DestroyBlock bd=null blk=A"}},
+        // A closing model's blocks go without a block event, removed ones too.
         {"closing the model",
          removeA,
          [&] { ASSERT_TRUE(session_->close(*top_)); },
-         {"checkModelCloseAccess top", "DestroyModel bd=top", "DestroyBlock bd=top blk=A"}},
+         {"checkModelCloseAccess top", "DestroyModel bd=top"}},
         {"closing the model through the builder", removeA, [&] { vqhost::closeModel(top_); }, {}},
     };
     for (const Case& c : cases) {

@@ -142,6 +142,7 @@ TEST_F(LibraryLinksScenarioTest, ACopiedLinkMapsAsItsSourceAndLeavesNothingBehin
     // Re-instantiated, the copy's old contents go without an event; no clone pair may name them.
     host().reinstantiateReference(*copied);
     EXPECT_TRUE(impl().blkCloneMap.empty());
+    EXPECT_EQ(mappedIn(obs, named(copied->get_subsystem_graph(), "LP")), gainOut(1)->getHierElementStr());
 }
 
 TEST_F(LibraryLinksScenarioTest, AMappingSetForABlockLandsOnItsOwnRecord) {

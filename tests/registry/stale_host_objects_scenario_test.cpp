@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,24 @@ TEST_F(StaleHostObjectsScenarioTest, AClosedModelsRemovedBlocksLeaveNoNodeHoldin
     for (const char* node : {"ctx:3", "ctx", "top:5", "top"}) EXPECT_EQ(heldBy(node), nullptr) << node;
 }
 
+TEST_F(StaleHostObjectsScenarioTest, ABlockMadeWhereAClosedModelsBlockLayIsNoneOfItsBlocks) {
+    ASSERT_EQ(host().save(*top), nullptr);
+    std::shared_ptr<HierElement> held = HierBlock::getOrCreateHierBlock("top:5");
+    ASSERT_TRUE(host().remove(*gain));
+    // The host makes the next blocks where the closed model's blocks lay, the removed one among them.
+    vqhost::reuseHostAddresses(true);
+    std::set<const void*> closed{gain, obs};
+    ASSERT_TRUE(host().close(*top));
+    for (int i = 0; i < 2; ++i) {
+        VQBlock& made = host().addBlock(ctx->getRootGraph(), 1, "Gain", "X" + std::to_string(i));
+        EXPECT_TRUE(closed.count(&made)) << "the storage of a destroyed block was not reused";
+        EXPECT_EQ(heldBy("top:5"), nullptr) << "no node of the closed model comes to life";
+        ASSERT_TRUE(host().remove(made));
+        EXPECT_EQ(heldBy("top:5"), nullptr);
+    }
+    vqhost::reuseHostAddresses(false);
+}
+
 TEST_F(StaleHostObjectsScenarioTest, ANodeHoldsOnlyTheBlockItsStringNamesNow) {
     ASSERT_EQ(host().save(*ctx), nullptr);
     ASSERT_EQ(host().save(*top), nullptr);
@@ -97,6 +116,18 @@ TEST_F(StaleHostObjectsScenarioTest, ANodeHoldsOnlyTheBlockItsStringNamesNow) {
     host().destroy(*p);
     EXPECT_EQ(heldBy("ctx2:3"), nullptr);
     EXPECT_EQ(heldBy("ctx:3"), nullptr);
+}
+
+TEST_F(StaleHostObjectsScenarioTest, ASaveUnderANewNameBindsNoRecordToABlockThatTookItsQID) {
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    // Destroyed, the port keeps its record for the file; a subsystem takes its identifier.
+    host().destroy(*p);
+    SubsystemBlock& taker = host().addSubsystem(ctx->getRootGraph(), "Taker", false, "3");
+    ASSERT_EQ(sharedutils::getBlockFullQID(&taker), "ctx:3");
+    ASSERT_EQ(host().saveAs(*ctx, "ctx2"), nullptr);
+    for (const auto& r : impl().mappingBlockPool.records())
+        EXPECT_NE(r->mapVQBlk, &taker) << r->getHierElementStr();
+    host().destroy(taker);
 }
 
 TEST_F(StaleHostObjectsScenarioTest, AContextModelOpenUnderAnEarlierNameOfItsContextIsLetGoAtClose) {

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "core/core_tags.hpp"
-#include "host_address_reuse.hpp"
 #include "manager_services.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry_invariants.hpp"
@@ -175,7 +174,7 @@ public:
         arrays_ = vqhost::liveArrayCount();
         // Stale pointers then meet a live block of another kind in every build, not only where
         // the sanitizers keep freed memory poisoned.
-        reuseHostAddressesIfAvailable(true);
+        vqhost::reuseHostAddresses(true);
         registerSaveAndCloseFunctions();
         // The sibling library is a block library too: its blocks are made as its classes.
         session_ = std::make_unique<vqhost::HostSession>(
@@ -193,7 +192,7 @@ public:
         vqhost::clearFunctionCalls();
         vqhost::clearWarningLog();
         vqhost::clearFunctions();
-        reuseHostAddressesIfAvailable(false);
+        vqhost::reuseHostAddresses(false);
     }
 
     std::string failure;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -151,7 +152,8 @@ public:
     void instantiateReference(SubsystemBlock& block);
     // Destroys the contents (removed blocks kept for undo that left a graph inside them go, as in
     // destroy), so their identifiers are free again, fills the subsystem again from its library
-    // block, and raises the re-instantiation hook.
+    // block, each block under the identifiers the block of its name had (where free), and raises
+    // the re-instantiation hook.
     void reinstantiateReference(SubsystemBlock& block);
     void reportEditBatch(VQRootBD& bd);
 
@@ -186,7 +188,9 @@ private:
     // block itself), innermost first.
     void destroyRemovedInside(const VQBlock* block);
     VQBlock& cloneInto(VQBlock& source, vqGraph* target);
-    void fillFromLibrary(SubsystemBlock& block);
+    // The identifiers the contents of a subsystem had, per block name, in walk order.
+    using PreviousIdentifiers = std::map<std::u16string, std::vector<std::string>>;
+    void fillFromLibrary(SubsystemBlock& block, const PreviousIdentifiers& previous);
     // The host takes over what a hook answers.
     void take(vqsvDiagnosticImpl* d);
     // Runs a call of hooks; a host exception leaving it is shown as a warning.
