@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/range/size.hpp>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/core_tags.hpp"
@@ -142,6 +144,46 @@ TEST_F(SaveAndCloseScenarioTest, WhatWasSavedComesBackAfterCloseAndReopen) {
     VQBlock* obsBack = blockNamed(top, "Obs");
     EXPECT_THAT(mappings(contextOf(obsBack)), ElementsAre("BLK|ctx:1 -> " + gainOut(0)->getHierElementStr()));
     EXPECT_EQ(recordOf(blockNamed(ctx, "P"))->mapVQBlk, blockNamed(ctx, "P"));
+}
+
+// An object whose copies run outside code that sets a mapping, as a sibling library's object may:
+// the registry copies objects while it saves and closes, and must not be walking its table then.
+class MappingWhileCopied : public HierElementObject {
+public:
+    explicit MappingWhileCopied(const std::shared_ptr<HierElement>& element)
+        : HierElementObject(static_cast<MappableObjType>(1), element) {}
+    MappingWhileCopied(const MappingWhileCopied& source, bool detached)
+        : HierElementObject(source, detached) {}
+    MappingWhileCopied* clone(bool detached) const override {
+        if (auto call = std::exchange(whileCopied, nullptr)) call();
+        return new MappingWhileCopied(*this, detached);
+    }
+    static inline std::function<void()> whileCopied;
+};
+
+TEST_F(SaveAndCloseScenarioTest, AnObjectThatSetsMappingsWhileItIsCopiedLeavesSavesAndClosesSound) {
+    VQBlock& obs = placeContext(top->getRootGraph(), "Obs", "ctx");
+    VQBlock& p = placeObserverPort(ctx->getRootGraph(), "P");
+    VQBlock& q = placeObserverPort(ctx->getRootGraph(), "Q");
+    mapTo(obs, p, MappingWhileCopied(gainOut(0)));
+    mapTo(obs, q, MappingWhileCopied(gainOut(0)));
+    // Each time, a context block placed since maps a port: a new entry, made while the registry
+    // copies the objects of others.
+    int placed = 0;
+    auto mapInANewContext = [&] {
+        VQBlock& other = placeContext(top->getRootGraph(), "New" + std::to_string(placed++), "ctx");
+        BlkMapManager::getInstance()->setMappableObjForCtxAndBlkPair(
+            &other, sharedutils::getBlockFullQID(&q),
+            new HierElementObject(static_cast<MappableObjType>(1), gainOut(1)), false);
+    };
+    MappingWhileCopied::whileCopied = mapInANewContext;
+    ASSERT_EQ(host().save(*ctx), nullptr);
+    EXPECT_EQ(MappingWhileCopied::whileCopied, nullptr) << "the save copied the objects";
+    MappingWhileCopied::whileCopied = mapInANewContext;
+    ASSERT_TRUE(host().close(*ctx));
+    EXPECT_EQ(MappingWhileCopied::whileCopied, nullptr) << "the close copied the snapshots back";
+    MappingWhileCopied::whileCopied = nullptr;
+    EXPECT_EQ(placed, 2);
 }
 
 TEST_F(SaveAndCloseScenarioTest, ASaveUnderANewNameMovesTheModelsMappings) {
