@@ -42,11 +42,6 @@ protected:
         vqhost::linkToLibrary(*linked, "lib/Ref");
         host().instantiateReference(*linked);
     }
-    void TearDown() override {
-        vqhost::clearFunctions();
-        SessionScenarioTest::TearDown();
-    }
-
     static VQBlock* named(const vqGraph* g, const char* name) {
         return name_to_block(vqsvStringFrom8(name), g);
     }
@@ -64,13 +59,9 @@ protected:
     void saveCloseAndReopen(bool contextModelFirst) {
         ASSERT_EQ(host().save(*ctx), nullptr);
         ASSERT_EQ(host().save(*top), nullptr);
-        ASSERT_TRUE(host().close(*ctx));
-        ASSERT_TRUE(host().close(*top));
-        if (contextModelFirst) ctx = host().open("ctx");
-        top = host().open("top");
-        if (!contextModelFirst) ctx = host().open("ctx");
-        ASSERT_NE(top, nullptr);
-        ASSERT_NE(ctx, nullptr);
+        ASSERT_TRUE(closeAndReopen("top", "ctx", contextModelFirst));
+        top = vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"top"));
+        ctx = vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"ctx"));
         obs = named(top->getRootGraph(), "Obs");
         linked = static_cast<SubsystemBlock*>(named(ctx->getRootGraph(), "R"));
         ASSERT_NE(obs, nullptr);

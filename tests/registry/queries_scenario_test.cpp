@@ -420,13 +420,9 @@ TEST_F(QueriesScenarioTest, AMappingSetForAPairWithoutAnEntryIsKeptAndSavedLikeA
     // not know of is mapped too.
     for (bool contextModelFirst : {false, true}) {
         SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
-        ASSERT_TRUE(host().close(*ctx));
-        ASSERT_TRUE(host().close(*top));
-        if (contextModelFirst) ctx = host().open("ctx");
-        top = host().open("top");
-        if (!contextModelFirst) ctx = host().open("ctx");
-        ASSERT_NE(top, nullptr);
-        ASSERT_NE(ctx, nullptr);
+        ASSERT_TRUE(closeAndReopen("top", "ctx", contextModelFirst));
+        top = vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"top"));
+        ctx = vqBlockDiagramSet::nameToBlockDiagram(vqsvString(u"ctx"));
         gain = name_to_block(vqsvString(u"G"), top->getRootGraph());
         VQBlock* obs3Back = name_to_block(vqsvString(u"Obs3"), top->getRootGraph());
         cs = static_cast<SubsystemBlock*>(name_to_block(vqsvString(u"CS"), ctx->getRootGraph()));

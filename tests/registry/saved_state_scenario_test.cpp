@@ -44,11 +44,6 @@ public:
         placeContext(top.getRootGraph(), "Inj", "ctx", true);
         placeObserverPort(model("ctx")->getRootGraph(), "P", "1");
     }
-    void TearDown() override {
-        vqhost::clearFunctions();
-        SessionScenarioTest::TearDown();
-    }
-
     using SessionScenarioTest::host;
     static VQRootBD* model(const char* name) {
         return vqBlockDiagramSet::nameToBlockDiagram(vqsvStringFrom8(name));
@@ -202,11 +197,7 @@ TEST_F(SavedStateScenarioTest, ABlockOnTheQIDOfAPortDestroyedAndSavedAwayMapsNot
     close("ctx");
     for (bool contextModelFirst : {false, true}) {
         SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
-        if (model("ctx")) close("ctx");
-        close("top");
-        if (contextModelFirst) open("ctx");
-        open("top");
-        if (!contextModelFirst) open("ctx");
+        ASSERT_TRUE(closeAndReopen("top", "ctx", contextModelFirst));
         auto* ownBack = static_cast<SubsystemBlock*>(block("ctx", "Own"));
         VQBlock& taker = placeObserverPort(ownBack->get_subsystem_graph(), "Taker", "3");
         ASSERT_EQ(sharedutils::getBlockFullQID(&taker), "ctx:2:3");
@@ -234,11 +225,7 @@ TEST_F(SavedStateScenarioTest, AStoredRowMapsOnlyABlockOfItsOwnType) {
     save("ctx");
     for (bool contextModelFirst : {true, false}) {
         SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
-        close("ctx");
-        close("top");
-        if (contextModelFirst) open("ctx");
-        open("top");
-        if (!contextModelFirst) open("ctx");
+        ASSERT_TRUE(closeAndReopen("top", "ctx", contextModelFirst));
         EXPECT_EQ(mapped("Inj", block("ctx", "P")), "none") << "an injector context maps no observer port";
         EXPECT_EQ(mapped("Obs", block("ctx", "P")), "UNK|") << "the row is no observer port's";
     }

@@ -41,10 +41,6 @@ protected:
         p = &placeObserverPort(ctx->getRootGraph(), "P", "3");
         mapTo(*obs, *p, HierOutport::getOrCreateHierOutport("top:5", 0));
     }
-    void TearDown() override {
-        vqhost::clearFunctions();
-        SessionScenarioTest::TearDown();
-    }
     // The object the pooled node of that string holds; null when it holds none or there is no node.
     static const VQSVQZObjectBase* heldBy(const std::string& nodeStr) {
         auto node = impl().blockNodePool.findByNodeStr(nodeStr);

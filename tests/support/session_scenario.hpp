@@ -55,6 +55,7 @@ protected:
         impl().entryTable.clear();
         vqhost::resetHost();
         unannounced().clear();
+        vqhost::clearFunctions();
         vqhost::clearFunctionCalls();
         vqhost::clearWarningLog();
         EXPECT_EQ(vqhost::liveDiagnosticCount(), diagnostics_) << "diagnostics leaked";
@@ -107,6 +108,24 @@ protected:
             [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
     }
     vqhost::HostSession& host() { return *session_; }
+    // Closes the design model and the context model through the host and opens them again, the
+    // context model first when asked; false (with a test failure) when a close is refused or a
+    // model has no file.
+    bool closeAndReopen(const char* design, const char* contextModel, bool contextModelFirst) {
+        for (const char* name : {contextModel, design})
+            if (VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(vqsvStringFrom8(name)))
+                if (!host().close(*bd)) {
+                    ADD_FAILURE() << "closing " << name << " was refused";
+                    return false;
+                }
+        for (const char* name : contextModelFirst ? std::vector<const char*>{contextModel, design}
+                                                  : std::vector<const char*>{design, contextModel})
+            if (!host().open(name)) {
+                ADD_FAILURE() << name << " has no file";
+                return false;
+            }
+        return true;
+    }
 
 private:
     std::unique_ptr<vqhost::HostSession> session_;
