@@ -450,6 +450,10 @@ private:
                           removedTop_.end());
         for (auto it = copied_.begin(); it != copied_.end();)
             it = gone.count(it->source) ? copied_.erase(it) : std::next(it);
+        // The blocks a copied block was mapped with, too: a block made later may take the address.
+        for (CopiedMapping& m : copied_)
+            for (auto it = m.mapped.begin(); it != m.mapped.end();)
+                it = gone.count(it->first) ? m.mapped.erase(it) : std::next(it);
         if (gone.count(clipboardSource_)) clipboardSource_ = nullptr;
     }
     // Closes the model through the host; its blocks and its removed ones go with it.
