@@ -1044,8 +1044,13 @@ private:
                 if (VQRootBD* bd = loaded(r); bd && bd->activeContextBlock == ctxBlock) return true;
             return false;
         }();
+        // The change drops every mapping of the context, those of copies made before it included.
         for (auto it = made_.begin(); it != made_.end();)
             it = it->first.first == ctxBlock ? made_.erase(it) : std::next(it);
+        for (CopiedMapping& m : copied_) {
+            if (m.source == ctxBlock) m.mapped.clear();
+            if (!m.context) m.mapped.erase(ctxBlock);
+        }
         session_->setParameter(*ctxBlock, contextModelParameter(ctxBlock), value);
         touch(ctxBlock->getBlockDiagram());
         return contextKey(ctxBlock) + " names " + value +
