@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -105,6 +107,22 @@ TEST(RandomEditingSequencesTest, EverySessionKeepsWhatTheUserMadeAndWhatWasSaved
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (configured) std::cout << sequences << " sequences, " << failed << " failed, in " << seconds << " s\n";
+}
+
+// An input of the session fuzz target, named by BLKMAP_SESSION_INPUT, run through the driver of a
+// build without the fuzzer, to read what it did; skipped when the variable is not set.
+TEST(RandomEditingSequencesTest, ASessionFuzzInputReplays) {
+    const char* path = std::getenv("BLKMAP_SESSION_INPUT");
+    if (!path) GTEST_SKIP() << "BLKMAP_SESSION_INPUT names no input";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME);
+    driver.run(data.data(), data.size(), data.size());
+    driver.finish();
+    EXPECT_FALSE(driver.failed()) << driver.report();
+    std::cout << driver.report() << "\n";
 }
 
 }  // namespace

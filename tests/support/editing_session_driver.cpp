@@ -922,8 +922,8 @@ private:
         if (!block) return "nothing to remove";
         VQRootBD* bd = block->getBlockDiagram();
         const std::string what = shown(block);
-        if (!session_->remove(*block)) return what + ": refused";
         vqGraph* from = block->getPlatformInfo().getOwnerGraph();
+        if (!session_->remove(*block)) return what + ": refused";
         for (VQBlock* x : withInner(block)) removed_[x] = bd;
         removedTop_.emplace_back(block, bd);
         removedFrom_[block] = from;
@@ -950,22 +950,41 @@ private:
         else
             block = pick(editableInPlace(a / 2), b);
         if (!block) return "nothing to destroy";
-        // The host would put a block removed from a graph inside this one back into a graph that
-        // no longer exists; its undo history never gets there.
-        std::set<const vqGraph*> inside;
-        for (const VQBlock* x : withInner(block))
-            if (const vqGraph* g = x->getChildGraph()) inside.insert(g);
-        for (const auto& [removed, from] : removedFrom_)
-            if (inside.count(from))
-                return name8(block) + ": left alone, a removed block would come back into it";
         const bool wasRemoved = removed_.count(block) != 0;
         touch(wasRemoved ? removed_[block] : block->getBlockDiagram());
-        const std::string what = name8(block) + (wasRemoved ? " (removed)" : "");
-        const std::vector<VQBlock*> gone = withInner(block);
+        std::string what = name8(block) + (wasRemoved ? " (removed)" : "");
+        std::vector<VQBlock*> gone = withInner(block);
+        // The host destroys with it the removed blocks that left a graph inside it: there is no
+        // graph to undo them into.
+        const std::vector<VQBlock*> undoGone = removedInside(gone);
+        if (!undoGone.empty()) what += ", and " + std::to_string(undoGone.size()) + " removed from inside it";
+        gone.insert(gone.end(), undoGone.begin(), undoGone.end());
         for (const VQBlock* x : gone) destroyedQIDs_.insert(qidOf(x));
         session_->destroy(*block);
         forget(gone);
         return what;
+    }
+
+    // The removed blocks (with what lies inside them) that left a graph inside one of the blocks,
+    // or inside one of those, and so on.
+    std::vector<VQBlock*> removedInside(const std::vector<VQBlock*>& blocks) const {
+        std::set<const vqGraph*> inside;
+        for (const VQBlock* x : blocks)
+            if (const vqGraph* g = x->getChildGraph()) inside.insert(g);
+        std::vector<VQBlock*> out;
+        std::set<const VQBlock*> taken;
+        for (bool more = true; more;) {
+            more = false;
+            for (const auto& [removed, from] : removedFrom_) {
+                if (!inside.count(from) || !taken.insert(removed).second) continue;
+                for (VQBlock* x : withInner(const_cast<VQBlock*>(removed))) {
+                    out.push_back(x);
+                    if (const vqGraph* g = x->getChildGraph()) inside.insert(g);
+                }
+                more = true;
+            }
+        }
+        return out;
     }
 
     std::string clearUndoHistory() {
@@ -1179,23 +1198,40 @@ private:
     std::string reinstantiate(std::uint8_t a) {
         std::vector<SubsystemBlock*> candidates;
         for (VQBlock* b : contextSubsystems(true)) {
-            auto* s = static_cast<SubsystemBlock*>(b);
-            // Refilled with the library's identifiers: only where no other block of its QID space
-            // has them (a copy with its own identifiers stays as it is).
-            bool libraryIds = true;
-            for (const VQBlock* inner : s->get_subsystem_graph()->blocks())
-                libraryIds = libraryIds && (inner->getQIDId() == "901" || inner->getQIDId() == "902");
-            if (s->hasOwnQIDSpaceFlag() || libraryIds) candidates.push_back(s);
+            candidates.push_back(static_cast<SubsystemBlock*>(b));
         }
         SubsystemBlock* s = pick(candidates, a);
         if (!s) return "no library link";
-        // Its contents are destroyed and made again: what they were in is forgotten (whether a
-        // mapping should pass to the new block of the same identifier is not settled).
+        // Its contents are destroyed and made again with the identifiers they had: each new mapping
+        // block maps what the old one of its QID mapped.
         std::vector<VQBlock*> inner = withInner(s);
         inner.erase(inner.begin());
+        std::map<std::string, std::map<const VQBlock*, std::string>> before;
+        for (const auto& [pair, element] : visible())
+            if (std::find(inner.begin(), inner.end(), pair.second) != inner.end() && made_.count(pair))
+                before[qidOf(pair.second)][pair.first] = element;
+        const std::vector<VQBlock*> undoGone = removedInside(inner);
+        inner.insert(inner.end(), undoGone.begin(), undoGone.end());
         forget(inner);
         session_->reinstantiateReference(*s);
         touch(s->getBlockDiagram());
+        const auto now = visible();
+        std::vector<VQBlock*> fresh = withInner(s);
+        fresh.erase(fresh.begin());
+        for (VQBlock* b : fresh) {
+            auto had = before.find(qidOf(b));
+            if (had == before.end()) continue;
+            for (const auto& [ctx, element] : had->second) {
+                auto it = now.find({ctx, b});
+                if (it == now.end() || it->second != element) {
+                    fail("the new " + shown(b) + " maps " +
+                         (it == now.end() ? std::string("nothing") : it->second) + " in " + contextKey(ctx) +
+                         ", where the block it replaced mapped " + element);
+                    return {};
+                }
+                made_[{ctx, b}] = element;
+            }
+        }
         return shown(s);
     }
 
