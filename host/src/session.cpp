@@ -177,6 +177,12 @@ void HostSession::setSignalLabel(vqPort& port, const std::string& label8) {
 
 void HostSession::renumberQIDSpace(VQBlock& block, const std::string& newId) {
     Operation op(*this, "renumberQIDSpace");
+    // A host gives a block only an identifier that nothing of its QID space holds, a removed block
+    // that may come back included: two blocks under one full QID would make the change ambiguous.
+    if (newId != block.getQIDId())
+        if (const detail::QIDSpace* space = detail::spaceOf(block.getPlatformInfo().getOwnerGraph()))
+            if (space->isTaken(newId))
+                throw std::invalid_argument("the identifier " + newId + " is taken in the block's QID space");
     const std::string oldQID = QIDServiceVQ::getQIDFullStringNoDiagnostic(&block);
     block.setQIDId(newId);
     const std::string newQID = QIDServiceVQ::getQIDFullStringNoDiagnostic(&block);

@@ -360,6 +360,22 @@ TEST_F(SessionTest, ParameterSignalAndQIDChangesAreMadeBeforeTheirHooks) {
     EXPECT_EQ(gain.getOutputPort(1)->getSignalLabel(), vqsvString(u"v"));
 }
 
+TEST_F(SessionTest, ARenumberingOntoAnIdentifierTakenInTheSpaceIsRefused) {
+    VQBlock& a = session_->addBlock(top_->getRootGraph(), 1, "Gain", "A", "5");
+    VQBlock& b = session_->addBlock(top_->getRootGraph(), 1, "Gain", "B", "6");
+    VQBlock& c = session_->addBlock(top_->getRootGraph(), 1, "Gain", "C", "7");
+    ASSERT_TRUE(session_->remove(c));
+    takeLog();
+    EXPECT_THROW(session_->renumberQIDSpace(a, "6"), std::invalid_argument) << "a block lying there has it";
+    EXPECT_THROW(session_->renumberQIDSpace(a, "7"), std::invalid_argument)
+        << "a removed block may come back";
+    EXPECT_THAT(takeLog(), IsEmpty());
+    EXPECT_EQ(qid(a), "top:5");
+    session_->renumberQIDSpace(b, "6");  // its own: nothing changes but the hook
+    EXPECT_EQ(session_->undoRemove(), &c);
+    EXPECT_EQ(qid(c), "top:7");
+}
+
 TEST_F(SessionTest, LinksAndReferencesAreChangedBeforeTheirHooks) {
     VQRootBD& lib = vqhost::newModel("lib", VQ_BD_LIBRARY);
     SubsystemBlock& libBlock = vqhost::addSubsystem(lib.getRootGraph(), "Ref");

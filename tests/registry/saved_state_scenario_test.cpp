@@ -117,14 +117,16 @@ const DesignChange kDesignChanges[] = {
          t.map("Obs", t.block("ctx", "P"), t.out("top:5"));
          t.saveAll();
      },
-     [](SavedStateScenarioTest& t) { t.host().renumberQIDSpace(*t.block("top", "G"), "8"); }, "OPT|top:8|1"},
+     [](SavedStateScenarioTest& t) { t.host().renumberQIDSpace(*t.block("top", "G"), "18"); },
+     "OPT|top:18|1"},
     {"RenumberedWhileAnUnsavedMappingStands",
      [](SavedStateScenarioTest& t) {
          t.map("Obs", t.block("ctx", "P"), t.out("top:5"));
          t.saveAll();
          t.map("Obs", t.block("ctx", "P"), t.out("top:6"));
      },
-     [](SavedStateScenarioTest& t) { t.host().renumberQIDSpace(*t.block("top", "G"), "8"); }, "OPT|top:8|1"},
+     [](SavedStateScenarioTest& t) { t.host().renumberQIDSpace(*t.block("top", "G"), "18"); },
+     "OPT|top:18|1"},
     {"TheModelReferenceItReachesThroughSetToAnotherModel",
      [](SavedStateScenarioTest& t) {
          t.host().addModelRef(t.model("top")->getRootGraph(), "R", "old", "4");

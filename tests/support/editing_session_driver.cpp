@@ -563,9 +563,17 @@ private:
         return own ? own->getRootGraph() : nullptr;
     }
 
+    // The identifiers of the removed blocks kept for undo: the host keeps them taken.
+    std::set<std::string> removedIdentifiers() const {
+        std::set<std::string> ids;
+        for (const auto& [b, model] : removed_) ids.insert(b->getQIDId());
+        return ids;
+    }
+
     std::string freshIdentifier() {
-        // Never one a block of any model had, so a removed block that comes back keeps its own.
-        std::set<std::string> used;
+        // Never one a block of any model had, nor one a removed block holds, so a removed block that
+        // comes back keeps its own.
+        std::set<std::string> used = removedIdentifiers();
         for (VQRootBD* bd : loadedModels())
             for (const VQBlock* b : blocksOfModel(bd)) used.insert(b->getQIDId());
         std::string id;
@@ -1018,9 +1026,11 @@ private:
             std::set<std::string> used;
             for (VQRootBD* bd : loadedModels())
                 for (const VQBlock* x : blocksOfModel(bd)) used.insert(qidOf(x));
+            const std::set<std::string> kept = removedIdentifiers();
             for (const std::string& gone : destroyedQIDs_)
                 if (gone.compare(0, space.size(), space) == 0 &&
-                    gone.find(':', space.size()) == std::string::npos && !used.count(gone)) {
+                    gone.find(':', space.size()) == std::string::npos && !used.count(gone) &&
+                    !kept.count(gone.substr(space.size()))) {
                     id = gone.substr(space.size());
                     break;
                 }

@@ -142,7 +142,8 @@ public:
     void setSignalName(vqPort& port, const std::string& name8);
     void setSignalLabel(vqPort& port, const std::string& label8);
     // Gives the block a new identifier in its QID space and raises the QID-space hook with the
-    // block's full QID before and after.
+    // block's full QID before and after. Throws std::invalid_argument when the identifier is taken
+    // in that space (by a block lying there or by a removed one kept for undo).
     void renumberQIDSpace(VQBlock& block, const std::string& newId);
     void breakLibraryLink(VQBlock& block);
     // Fills the linked subsystem with copies of its library block's contents and raises the
