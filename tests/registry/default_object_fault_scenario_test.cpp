@@ -72,9 +72,6 @@ protected:
         SiblingDouble::uninstall();
     }
 
-    static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
-        return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
-    }
     // What Obs1 maps P to: the gain's first outport.
     std::shared_ptr<HierElement> mapped() const {
         return HierOutport::getOrCreateHierOutport(sharedutils::getBlockFullQID(blockNamed(top, "G")), 0);

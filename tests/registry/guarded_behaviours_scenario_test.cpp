@@ -62,9 +62,6 @@ protected:
         SessionScenarioTest::TearDown();
     }
 
-    static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
-        return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
-    }
     std::shared_ptr<HierElement> gainOut(int i) const {
         return HierOutport::getOrCreateHierOutport(sharedutils::getBlockFullQID(blockNamed(top, "G")), i);
     }

@@ -49,9 +49,6 @@ protected:
         vqhost::clearFunctions();
         SessionScenarioTest::TearDown();
     }
-    static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
-        return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
-    }
     std::shared_ptr<HierElement> gainOut(int i) const {
         return HierOutport::getOrCreateHierOutport(sharedutils::getBlockFullQID(gain), i);
     }

@@ -81,6 +81,10 @@ protected:
     static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
         return impl().mappingBlockPool.findMappingBlockByBlock(b);
     }
+    // A block of the model's top graph, found by name as the user would.
+    static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
+        return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
+    }
     // Maps the port, in the context of ctxBlock, to the element; the object is listed with its
     // element, as one set through the registry's update is.
     static void mapTo(VQBlock& ctxBlock, VQBlock& port, const std::shared_ptr<HierElement>& element) {
