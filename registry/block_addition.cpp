@@ -210,9 +210,10 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::bindStoredMappingBlock(VQRootBD
         // A record bound to another block stays with it, and one of another type is another
         // block's: an observer port never takes an injector port's mappings.
         if ((candidate->mapVQBlk && candidate->mapVQBlk != blk) || !ofType(*candidate, type)) continue;
-        record = candidate;
-        // The block's own saved record before any other left under its QID.
-        if (candidate->savedElement && candidate->savedElement == candidate->hierElement) break;
+        // The block's own saved record before any other left under its QID; else the first.
+        const bool ownSaved = candidate->savedElement && candidate->savedElement == candidate->hierElement;
+        if (!record || ownSaved) record = candidate;
+        if (ownSaved) break;
     }
     if (!record) return nullptr;
     mappingBlockPool.modify(record.get(), [bd, blk](MappingBlock& b) {
@@ -338,12 +339,16 @@ std::shared_ptr<MappingBlock> BlkMapManagerImpl::recordOfStoredRow(
     }
     for (const auto& candidate : mappingBlockPool.byHierElementStr(rowStr))
         if (ofType(*candidate, type)) return candidate;
+    // A record made for the row is bound at once when its model is loaded and holds the block: a
+    // block of another type, or one that has a record of its own, is not the row's. Asked before any
+    // record is made, since a record let go of makes the clone map forget its block's copies.
+    if (vqBlockDiagramSet::nameToBlockDiagram(
+            xqs::string::cvt_string_ustring(element->getLocalModelName(), false)))
+        if (VQBlock* holder = sharedutils::getBlockFromFullQID(element->getBlockNodeStr()))
+            if (sharedutils::GetMappingBlockType(holder) != type ||
+                mappingBlockPool.findMappingBlockByBlock(holder))
+                return nullptr;
     auto record = std::make_shared<MappingBlock>(element, type);
-    // Bound at once when its model is loaded and holds the block: a block of another type, or one
-    // that has a record of its own, is not the row's.
-    if (record->mapVQBlk && (sharedutils::GetMappingBlockType(record->mapVQBlk) != type ||
-                             mappingBlockPool.findMappingBlockByBlock(record->mapVQBlk)))
-        return nullptr;
     record->weakPtrCache = record;
     mappingBlockPool.insertMappingBlock(record);
     record->saved = true;

@@ -67,6 +67,13 @@ void renameObjectElements(MappableObject* object, const std::shared_ptr<const Bl
     }
 }
 
+// What a save writes of a block: it is in the file under the element it has now unless it was
+// removed or destroyed.
+void markSaved(MappingBlock& record) {
+    record.saved = !record.deleted;
+    if (record.saved) record.savedElement = record.hierElement;
+}
+
 }  // namespace
 
 // ---- Saving --------------------------------------------------------------------------------------
@@ -160,14 +167,7 @@ void BlkMapManagerImpl::markModelSaved(const vqsvString& mdlName) {
     // The file now holds every block of the model that is in it, under the element it has now; a
     // removed or destroyed block is not in it, and its record no longer stands for anything saved
     // (a block that later takes its QID must not take its mappings).
-    for (const auto& b : collect(mappingBlockPool.byMdlName(mdlName))) {
-        if (b->deleted) {
-            b->saved = false;
-            continue;
-        }
-        b->saved = true;
-        b->savedElement = b->hierElement;
-    }
+    for (const auto& b : collect(mappingBlockPool.byMdlName(mdlName))) markSaved(*b);
 }
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsvString& oldName,
@@ -230,8 +230,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
                 rec.rootGraph = b->rootGraph;
                 rec.mapVQBlk = b->mapVQBlk;
                 rec.deleted = b->deleted;
-                rec.saved = true;
-                rec.savedElement = rec.hierElement;
+                markSaved(rec);
             });
             continue;
         }
@@ -242,8 +241,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
         record->rootGraph = b->rootGraph;
         record->mapVQBlk = b->mapVQBlk;
         record->deleted = b->deleted;
-        record->saved = true;
-        record->savedElement = e;
+        markSaved(*record);
         record->weakPtrCache = record;
         made.push_back(std::move(record));
     }
@@ -264,6 +262,8 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
     // Of the old name's records, those no entry needs go; the rest stand for the file left behind.
     for (const auto& b : blocksOfOld) {
         if (entryTable.entriesOfMappingBlock(b).empty()) {
+            // One the old file lacks leaves no block there that rows written of it could name.
+            if (!b->saved && b->discarded) *b->discarded = true;
             mappingBlockPool.erase(b.get());
             continue;
         }

@@ -65,6 +65,7 @@ public:
         BlkMapManager::getInstance()->setMappableObjForCtxAndBlkPair(
             block("top", ctxBlock), sharedutils::getBlockFullQID(port),
             new HierElementObject(static_cast<MappableObjType>(1), element), false);
+        expectRegistrySound("after setting a mapping");
     }
     // What the context block maps the port to; "none" without an entry.
     static std::string mapped(const char* ctxBlock, const VQBlock* port) {
@@ -224,6 +225,7 @@ TEST_F(SavedStateScenarioTest, AStoredRowMapsOnlyABlockOfItsOwnType) {
     }
     row.reset();
     vqhost::saveModel(model("top"));
+    expectRegistrySound("after writing the other session's tables");
     save("ctx");
     for (bool contextModelFirst : {true, false}) {
         SCOPED_TRACE(contextModelFirst ? "context model opened first" : "design opened first");
@@ -231,6 +233,32 @@ TEST_F(SavedStateScenarioTest, AStoredRowMapsOnlyABlockOfItsOwnType) {
         EXPECT_EQ(mapped("Inj", block("ctx", "P")), "none") << "an injector context maps no observer port";
         EXPECT_EQ(mapped("Obs", block("ctx", "P")), "UNK|") << "the row is no observer port's";
     }
+    // A model load forgets the copies of the operation before; a row of a third type, read while
+    // P's copy is paired with it (a context that comes with a library link, say), leaves the pair.
+    VQBlock& copy = host().customClone(*block("ctx", "P"), model("ctx")->getRootGraph());
+    const auto pairedWithP = [&] {
+        const auto it = impl().blkCloneMap.find(&copy);
+        return it != impl().blkCloneMap.end() && it->second == block("ctx", "P");
+    };
+    ASSERT_TRUE(pairedWithP());
+    EXPECT_EQ(impl().recordOfStoredRow(*contextOf(block("top", "Inj")),
+                                       HierBlock::getOrCreateHierBlock("ctx:1"), MappingBlockInjectorOutport),
+              nullptr);
+    EXPECT_TRUE(pairedWithP());
+    expectRegistrySound("after reading the row");
+    host().destroy(copy);
+}
+
+TEST_F(SavedStateScenarioTest, APortRemovedBeforeASaveUnderANewNameIsNotInTheNewFile) {
+    map("Obs", block("ctx", "P"), out("top:5"));
+    saveAll();
+    ASSERT_TRUE(host().remove(*block("ctx", "P")));
+    ASSERT_EQ(host().saveAs(*model("ctx"), "ctx2"), nullptr);
+    for (const auto& r : impl().mappingBlockPool.byHierElementStr("BLK|ctx2:1"))
+        EXPECT_FALSE(r->saved) << "the new file lacks the removed port";
+    close("ctx2");
+    EXPECT_THAT(impl().mappingBlockPool.byHierElementStr("BLK|ctx2:1"), IsEmpty())
+        << "nothing waits for a port the file lacks";
 }
 
 TEST_F(SavedStateScenarioTest, AModelSavedOverTheFileOfAContextModelTakesNoneOfItsMappings) {
