@@ -150,6 +150,9 @@ TEST(ExportedOperationsTest, TheThirtyTwoHostEventHooks) {
         "blkmapDispatcherRunTimeUpdateEvent",
     };
     ASSERT_EQ(std::set<std::string>(hooks.begin(), hooks.end()).size(), 32u);
+    std::set<std::string> hostsHooks;
+    for (const vqhost::PluginHookName& hook : vqhost::pluginHookTable()) hostsHooks.insert(hook.name);
+    EXPECT_EQ(std::set<std::string>(hooks.begin(), hooks.end()), hostsHooks) << "the hooks the host looks up";
     expectExported(hooks);
 }
 

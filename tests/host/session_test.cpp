@@ -372,6 +372,8 @@ TEST_F(SessionTest, ARenumberingOntoAnIdentifierTakenInTheSpaceIsRefused) {
     EXPECT_THAT(takeLog(), IsEmpty());
     EXPECT_EQ(qid(a), "top:5");
     session_->renumberQIDSpace(b, "6");  // its own: nothing changes but the hook
+    EXPECT_THAT(takeLog(), ElementsAre("QIDSpaceUpdate blk=top/B old=top:6 new=top:6"));
+    EXPECT_EQ(qid(b), "top:6");
     EXPECT_EQ(session_->undoRemove(), &c);
     EXPECT_EQ(qid(c), "top:7");
 }

@@ -219,6 +219,7 @@ TEST_F(GuardedBehavioursScenarioTest, TheRefusalToDeleteAContextBlockNamesTheBlo
 
         vqhost::DiagnosticPtr left(BlkMapManager::getInstance()->convertContextedMdlToStandalone(ctx));
         ASSERT_EQ(left, nullptr);
+        expectRegistrySound("after switching out of the context");
     }
 }
 

@@ -115,10 +115,12 @@ TEST_F(LibraryLinksScenarioTest, AReinstantiatedLinkHandsItsMappingsToTheNewCont
 
     // Opening the context model in the context redraws what it maps: the new port, nothing else.
     ASSERT_EQ(BlkMapManager::getInstance()->convertStandaloneMdlToContexted(ctx, obs), nullptr);
+    expectRegistrySound("after switching into the context");
     const VQColor* drawn = vqhost::foregroundColorSetOn(port);
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->b, core::kInContextColor.b) << "drawn as mapped in a context";
     ASSERT_EQ(BlkMapManager::getInstance()->convertContextedMdlToStandalone(ctx), nullptr);
+    expectRegistrySound("after switching out of the context");
 }
 
 TEST_F(LibraryLinksScenarioTest, ACopiedLinkMapsAsItsSourceAndLeavesNothingBehindWhenReinstantiated) {
@@ -150,6 +152,7 @@ TEST_F(LibraryLinksScenarioTest, AMappingSetForABlockLandsOnItsOwnRecord) {
     BlkMapManager::getInstance()->setMappableObjForCtxAndBlkPair(
         obs, sharedutils::getBlockFullQID(port),
         new HierElementObject(static_cast<MappableObjType>(1), gainOut(1)), false);
+    expectRegistrySound("after setting the mapping");
     EXPECT_EQ(mappedIn(obs, port), gainOut(1)->getHierElementStr());
     EXPECT_EQ(mappedIn(obs, removedPort), gainOut(0)->getHierElementStr()) << "the removed one keeps its own";
     std::unique_ptr<MappableObject> asked =

@@ -101,6 +101,7 @@ protected:
         }
         host().hooks().destroyModel(top);
         vqhost::closeModel(top);
+        expectRegistrySound("after closing the models");
         top = host().open("top");
         ASSERT_NE(top, nullptr);
         gain = name_to_block(vqsvString(u"G"), top->getRootGraph());

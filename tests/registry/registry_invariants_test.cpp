@@ -200,7 +200,21 @@ const Fault kFaults[] = {
              impl()->mappingBlockPool.modify(t.blk.get(), [](MappingBlock& r) { r.deleted = false; });
          });
      },
-     "mapping block ctxModel:1 of ctxModel has a record that is deleted or unbound"},
+     "mapping block ctxModel:1 of ctxModel has a deleted record"},
+    {"MappingBlockWithAnUnboundRecord",
+     [](RegistryInvariantsTest& t) {
+         impl()->mappingBlockPool.modify(t.blk.get(), [](MappingBlock& r) {
+             r.rootBD = nullptr;
+             r.rootGraph = nullptr;
+         });
+         return std::function<void()>([&t] {
+             impl()->mappingBlockPool.modify(t.blk.get(), [&t](MappingBlock& r) {
+                 r.rootBD = t.ctxModel;
+                 r.rootGraph = t.ctxModel->getRootGraph();
+             });
+         });
+     },
+     "mapping block ctxModel:1 of ctxModel has a record bound to no model or to another"},
     {"RecordBoundToABlockOfAnotherQID",
      [](RegistryInvariantsTest& t) {
          t.port->setQIDId("4");

@@ -180,10 +180,11 @@ TEST_F(SavedStateScenarioTest, ABlockOnTheQIDOfAPortDiscardedUnsavedMapsNothingO
         close("top");
         open("top");
         VQBlock* n1 = block("ctx", "N1");
-        EXPECT_NE(mapped("Inj", n1), "OPT|top:5|1") << "never mapped, it maps nothing of N0";
         if (std::string(takerType) == "ObserverPort") {
             EXPECT_EQ(mapped("Inj", n1), "none") << "an injector context maps no observer port";
             EXPECT_EQ(mapped("Obs", n1), "UNK|");
+        } else {
+            EXPECT_EQ(mapped("Inj", n1), "UNK|") << "never mapped, it maps nothing of N0";
         }
         ASSERT_TRUE(host().remove(*n1));
         host().destroy(*n1);

@@ -128,6 +128,7 @@ TEST_F(StaleHostObjectsScenarioTest, ASaveUnderANewNameBindsNoRecordToABlockThat
 
 TEST_F(StaleHostObjectsScenarioTest, AContextModelOpenUnderAnEarlierNameOfItsContextIsLetGoAtClose) {
     ASSERT_EQ(BlkMapManager::getInstance()->convertStandaloneMdlToContexted(ctx, obs), nullptr);
+    expectRegistrySound("after switching into the context");
     EXPECT_EQ(drawn(p), "in context");
     // While the design loads or saves, the context-model name may change with the model open.
     host().setParameter(*obs, core::kObserverModelNamePrm, "ctx2");
@@ -141,6 +142,7 @@ TEST_F(StaleHostObjectsScenarioTest, AContextModelOpenUnderAnEarlierNameOfItsCon
 
 TEST_F(StaleHostObjectsScenarioTest, AContextModelThatFailsToLeaveAtCloseIsDrawnStandalone) {
     ASSERT_EQ(BlkMapManager::getInstance()->convertStandaloneMdlToContexted(ctx, obs), nullptr);
+    expectRegistrySound("after switching into the context");
     EXPECT_EQ(drawn(p), "in context");
     const bool wasDirty = ctx->isDirty();
     vqhost::registerFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk",

@@ -236,14 +236,18 @@ private:
             for (std::size_t i = 0; i < graphs.size(); ++i)
                 for (const VQBlock* b : graphs[i]->blocks()) {
                     if (const vqGraph* child = b->getChildGraph()) graphs.push_back(child);
-                    if (!sharedutils::BlockIsMappingBlock(b) || unannounced().count(b)) continue;
+                    if (!sharedutils::BlockIsMappingBlock(b)) continue;
                     auto record = impl_.mappingBlockPool.findMappingBlockByBlock(b);
                     const std::string what =
                         "mapping block " + sharedutils::getBlockFullQID(b) + " of " + name;
-                    if (!record)
-                        fail(what + " has no record");
-                    else if (record->deleted || record->mapVQBlk != b)
-                        fail(what + " has a record that is deleted or unbound");
+                    // Only until the plug-in files it is a block the test made silently let off.
+                    if (!record) {
+                        if (!unannounced().count(b)) fail(what + " has no record");
+                    } else if (record->deleted) {
+                        fail(what + " has a deleted record");
+                    } else if (record->rootBD != bd || record->rootGraph != bd->getRootGraph()) {
+                        fail(what + " has a record bound to no model or to another");
+                    }
                 }
         }
     }

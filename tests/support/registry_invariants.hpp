@@ -15,8 +15,8 @@ class VQBlock;
 namespace zqk::blkmap::test {
 
 // Mapping blocks a test placed in a loaded model without telling the plug-in (the builder raises no
-// hook): the check does not ask them to have records. A test that makes one adds it; the scenario
-// fixture empties the set.
+// hook): the check does not ask them to have records until the plug-in files them. A test that
+// makes one adds it; the scenario fixture empties the set.
 std::unordered_set<const VQBlock*>& unannounced();
 
 // Each broken invariant as one line naming what breaks it; empty when the registry is sound.

@@ -97,6 +97,7 @@ protected:
         delete e->MapObj;
         e->MapObj = mapped.clone(false);
         e->MapObj->setMapObjID(e->EntryID);
+        expectRegistrySound("after mapping a port");
     }
     // What the host's own language answers for the functions a save or close calls: every model
     // closes alone, and every dialog closes.
