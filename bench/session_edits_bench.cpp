@@ -7,8 +7,8 @@
 //
 // The session loads the plug-in by its file name, as the host does. A single edit should cost the
 // same whatever the size of the model: the bar is that the cost per block at 100,000 blocks stays
-// within 1.3 times the cost at 10,000, read from the rows of one run ("place_us", "destroy_us" and
-// the total per block, "us_per_block").
+// within 1.3 times the cost at 10,000 measured in the same run ("ratio", of placing and destroying
+// together; "place_ratio" and "destroy_ratio" of each half).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,9 +43,58 @@ void resetAll() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BM_SessionPlaceThenDestroyEachBlock(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+struct RoundTimes {
+    double placing = 0;
+    double destroying = 0;
+};
+
+// Places n blocks one by one into a fresh pair of models and destroys them one by one, timing each
+// half; false (with the benchmark skipped) when the registry or the host is left in a wrong state.
+bool placeThenDestroy(vqhost::HostSession& session, int n, benchmark::State& state, RoundTimes& times) {
+    static const std::string gainNames[] = {"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
     resetAll();
+    VQRootBD& design = vqhost::newModel("design");
+    VQRootBD& edited = vqhost::newModel("edited");
+    VQBlock& ref = session.addBlock(design.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverReference", "obs");
+    session.setParameter(ref, "ObserverModelName", "edited");
+    SubsystemBlock& sub = session.addSubsystem(edited.getRootGraph(), "Sub");
+    vqGraph* graphs[] = {edited.getRootGraph(), edited.getRootGraph(), sub.get_subsystem_graph()};
+    std::vector<VQBlock*> placed;
+    placed.reserve(static_cast<std::size_t>(n));
+
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        vqGraph* g = graphs[i % 3];
+        placed.push_back(i % 10 == 0 ? &session.addBlock(g, kObserverPortTypeCode, "ObserverPort", "P")
+                                     : &session.addBlock(g, VQ_BLOCKTYPE_GENERIC, "Gain", gainNames[i % 10]));
+    }
+    const Clock::time_point placedAll = Clock::now();
+    if (impl().entryTable.size() != static_cast<std::size_t>((n + 9) / 10)) {
+        state.SkipWithError("an observer port was not filed in the context");
+        return false;
+    }
+    const Clock::time_point destroyStart = Clock::now();
+    for (VQBlock* b : placed) session.destroy(*b);
+    const Clock::time_point destroyedAll = Clock::now();
+    times.placing += seconds(placedAll - start);
+    times.destroying += seconds(destroyedAll - destroyStart);
+
+    if (!sub.get_subsystem_graph()->blocks().empty() || edited.getRootGraph()->blocks().size() != 1) {
+        state.SkipWithError("a destroyed block is still in the model");
+        return false;
+    }
+    if (!vqhost::warningLog().empty()) {
+        state.SkipWithError("the host was shown a warning");
+        return false;
+    }
+    return true;
+}
+
+// Each iteration edits a model of 10,000 blocks and one of 100,000 by turns, so that both sizes see
+// the same machine state, and the ratios of their costs per block are the bar's figures.
+void BM_SessionPlaceThenDestroyEachBlock(benchmark::State& state) {
+    constexpr int kSmall = 10000;
+    constexpr int kLarge = 100000;
     // Placing and destroying blocks asks the plug-in's manager nothing directly, so the session
     // needs none of its services.
     vqhost::HostSession session(BLKMAP_PLUGIN_FILE_NAME);
@@ -54,55 +103,28 @@ void BM_SessionPlaceThenDestroyEachBlock(benchmark::State& state) {
     vqhost::registerFunction(
         "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
         [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
-    std::vector<VQBlock*> placed;
-    placed.reserve(static_cast<std::size_t>(n));
-    const std::string gainNames[] = {"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
-    double placing = 0, destroying = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetAll();
-        placed.clear();
-        VQRootBD& design = vqhost::newModel("design");
-        VQRootBD& edited = vqhost::newModel("edited");
-        VQBlock& ref =
-            session.addBlock(design.getRootGraph(), VQ_BLOCKTYPE_PLUGIN, "ObserverReference", "obs");
-        session.setParameter(ref, "ObserverModelName", "edited");
-        SubsystemBlock& sub = session.addSubsystem(edited.getRootGraph(), "Sub");
-        vqGraph* graphs[] = {edited.getRootGraph(), edited.getRootGraph(), sub.get_subsystem_graph()};
-        state.ResumeTiming();
-
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < n; ++i) {
-            vqGraph* g = graphs[i % 3];
-            placed.push_back(i % 10 == 0
-                                 ? &session.addBlock(g, kObserverPortTypeCode, "ObserverPort", "P")
-                                 : &session.addBlock(g, VQ_BLOCKTYPE_GENERIC, "Gain", gainNames[i % 10]));
-        }
-        const Clock::time_point placedAll = Clock::now();
-        state.PauseTiming();
-        if (impl().entryTable.size() != static_cast<std::size_t>((n + 9) / 10))
-            state.SkipWithError("an observer port was not filed in the context");
-        state.ResumeTiming();
-        const Clock::time_point destroyStart = Clock::now();
-        for (VQBlock* b : placed) session.destroy(*b);
-        const Clock::time_point destroyedAll = Clock::now();
-        placing += seconds(placedAll - start);
-        destroying += seconds(destroyedAll - destroyStart);
-
-        state.PauseTiming();
-        if (!sub.get_subsystem_graph()->blocks().empty() || edited.getRootGraph()->blocks().size() != 1)
-            state.SkipWithError("a destroyed block is still in the model");
-        if (!vqhost::warningLog().empty()) state.SkipWithError("the host was shown a warning");
-        state.ResumeTiming();
-    }
+    RoundTimes small, large;
+    for (auto _ : state)
+        if (!placeThenDestroy(session, kSmall, state, small) ||
+            !placeThenDestroy(session, kLarge, state, large))
+            break;
     resetAll();
     vqhost::unregisterFunction("Vornix.zqkblkmap.internal.closeDialogForCtxBlk");
-    const double perBlock = 1e6 / (static_cast<double>(state.iterations()) * n);
-    state.counters["place_us"] = placing * perBlock;
-    state.counters["destroy_us"] = destroying * perBlock;
-    state.counters["us_per_block"] = (placing + destroying) * perBlock;
-    state.SetItemsProcessed(state.iterations() * n);
+    const double rounds = static_cast<double>(state.iterations());
+    const auto perBlockUs = [rounds](double seconds, int n) { return seconds * 1e6 / (rounds * n); };
+    const double smallPlace = perBlockUs(small.placing, kSmall),
+                 largePlace = perBlockUs(large.placing, kLarge);
+    const double smallDestroy = perBlockUs(small.destroying, kSmall);
+    const double largeDestroy = perBlockUs(large.destroying, kLarge);
+    state.counters["place_us_10k"] = smallPlace;
+    state.counters["place_us_100k"] = largePlace;
+    state.counters["destroy_us_10k"] = smallDestroy;
+    state.counters["destroy_us_100k"] = largeDestroy;
+    state.counters["place_ratio"] = largePlace / smallPlace;
+    state.counters["destroy_ratio"] = largeDestroy / smallDestroy;
+    state.counters["ratio"] = (largePlace + largeDestroy) / (smallPlace + smallDestroy);
+    state.SetItemsProcessed(state.iterations() * (kSmall + kLarge));
 }
-BENCHMARK(BM_SessionPlaceThenDestroyEachBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionPlaceThenDestroyEachBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
