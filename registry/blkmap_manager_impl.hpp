@@ -151,9 +151,10 @@ public:
     vqsvDiagnosticImpl* blockBeingAdded(VQRootBD* bd, VQBlock* blk, bool bulk, VQBlock* referenceBlock);
     vqsvDiagnosticImpl* addBlocksInGraph(VQRootBD* bd, vqGraph* graph, VQBlock* referenceBlock);
     void loadContextMappings(const std::shared_ptr<MappingContext>& ctx);
-    // The record a row of the context's stored table maps (made when none exists yet); null when the
-    // row maps nothing any more.
-    std::shared_ptr<MappingBlock> recordOfStoredRow(const MappingContext& ctx,
+    // The record a row of a context's stored table maps (made when none exists yet); null when the
+    // row maps nothing any more. sources: the records this process wrote the table's rows from, or
+    // null for a table from elsewhere.
+    std::shared_ptr<MappingBlock> recordOfStoredRow(const RowSourceTable* sources,
                                                     const std::shared_ptr<HierElement>& element,
                                                     MappingBlockType type);
     void updateBlockNodesByQID(VQBlock* blk, int kind);

@@ -310,10 +310,12 @@ void BlkMapManagerImpl::loadContextMappings(const std::shared_ptr<MappingContext
 
     // The table comes from a model file; rows past the shortest list have no complete row.
     const std::size_t count = std::min({elements.size(), types.size(), rows.objects.size()});
+    const auto written = rowSources.find(ctx->getHierElementStr());
+    const RowSourceTable* sources = written == rowSources.end() ? nullptr : &written->second;
     for (std::size_t i = 0; i < count; ++i) {
         // A row of a type the context does not map is no mapping of it.
         if (!elements[i] || !rows.objects[i] || !ctx->tag->acceptsMapBlkType(types[i])) continue;
-        std::shared_ptr<MappingBlock> record = recordOfStoredRow(*ctx, elements[i], types[i]);
+        std::shared_ptr<MappingBlock> record = recordOfStoredRow(sources, elements[i], types[i]);
         if (!record) continue;
         BlkMapEntry entry(ctx, record, rows.objects[i]);  // clones the saved one before it takes over
         rows.objects[i] = nullptr;
@@ -322,15 +324,14 @@ void BlkMapManagerImpl::loadContextMappings(const std::shared_ptr<MappingContext
 }
 
 std::shared_ptr<MappingBlock> BlkMapManagerImpl::recordOfStoredRow(
-    const MappingContext& ctx, const std::shared_ptr<HierElement>& element, MappingBlockType type) {
+    const RowSourceTable* sources, const std::shared_ptr<HierElement>& element, MappingBlockType type) {
     const std::string rowStr = element->getHierElementStr();
     // A row this process wrote into the file knows the record it came from. When that record's block
     // is in no file any more (discarded unsaved, or saved away and closed), the row is stale, and a
     // block that took the QID since is another block.
-    auto table = rowSources.find(ctx.getHierElementStr());
-    if (table != rowSources.end()) {
-        auto row = table->second.find(rowStr);
-        if (row != table->second.end()) {
+    if (sources) {
+        auto row = sources->find(rowStr);
+        if (row != sources->end()) {
             if (row->second.discarded && *row->second.discarded) return nullptr;
             std::shared_ptr<MappingBlock> source = row->second.record.lock();
             if (source) return ofType(*source, type) ? source : nullptr;
@@ -388,11 +389,11 @@ void BlkMapManagerImpl::updateBlockNodesByQID(VQBlock* blk, int kind) {
 }
 
 void BlkMapManagerImpl::updateBlockNodesByBlock(VQBlock* blk, int kind) {
-    // Most blocks have no node: they are known without a list of them.
-    if (blockNodePool.empty() || !blk || !blockNodePool.findBlockNodeByVQObj(blk)) return;
+    if (blockNodePool.empty() || !blk) return;
     // Every node that holds the block, not only the first: one left holding it would name a block
-    // that is gone, or take a block made later at its address for this one.
-    for (const std::shared_ptr<BlockNode>& node : blockNodePool.findAllByVQObj(blk)) {
+    // that is gone, or take a block made later at its address for this one. Most blocks have none.
+    const std::vector<std::shared_ptr<BlockNode>> nodes = blockNodePool.findAllByVQObj(blk);
+    for (const std::shared_ptr<BlockNode>& node : nodes) {
         switch (kind) {
             case kBlockNodeDestroyed:
                 blockNodePool.setDeleted(node.get(), true);
@@ -413,7 +414,9 @@ void BlkMapManagerImpl::updateBlockNodesByBlock(VQBlock* blk, int kind) {
                 break;
         }
     }
-    for (const std::shared_ptr<BlockNode>& node : blockNodePool.findAllByVQObj(blk)) refreshElementsOf(*node);
+    // What the nodes that still hold the block map is drawn again.
+    for (const std::shared_ptr<BlockNode>& node : nodes)
+        if (node->getVQObj() == blk) refreshElementsOf(*node);
 }
 
 void BlkMapManagerImpl::refreshElementsOf(const BlockNode& node) {

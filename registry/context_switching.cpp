@@ -134,12 +134,8 @@ void BlkMapManagerImpl::releaseFromContext(VQRootBD* model) {
 vqsvDiagnosticImpl* BlkMapManagerImpl::convertContextedMdlToStandalone(VQRootBD* model) {
     // A model that is standalone already has nothing to leave.
     if (!model || !model->activeContextBlock) return nullptr;
-    VQBlock* ctxBlock = model->activeContextBlock;
-    if (vqsvDiagnosticImpl* d = closeContextDialogs(ctxBlock)) return d;
-    std::shared_ptr<MappingContext> ctx = mappingContextPool.findMappingContextByBlock(ctxBlock);
-    noteLeft(ctxBlock, model->getName());
-    model->activeContextBlock = nullptr;
-    redrawKeepingDirtyFlag(model, blocksToRedraw(mappingBlockPool, model, ctx.get()));
+    if (vqsvDiagnosticImpl* d = closeContextDialogs(model->activeContextBlock)) return d;
+    releaseFromContext(model);
     return nullptr;
 }
 

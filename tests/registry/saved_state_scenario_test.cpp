@@ -242,8 +242,8 @@ TEST_F(SavedStateScenarioTest, AStoredRowMapsOnlyABlockOfItsOwnType) {
         return it != impl().blkCloneMap.end() && it->second == block("ctx", "P");
     };
     ASSERT_TRUE(pairedWithP());
-    EXPECT_EQ(impl().recordOfStoredRow(*contextOf(block("top", "Inj")),
-                                       HierBlock::getOrCreateHierBlock("ctx:1"), MappingBlockInjectorOutport),
+    EXPECT_EQ(impl().recordOfStoredRow(nullptr, HierBlock::getOrCreateHierBlock("ctx:1"),
+                                       MappingBlockInjectorOutport),
               nullptr);
     EXPECT_TRUE(pairedWithP());
     expectRegistrySound("after reading the row");
