@@ -71,5 +71,7 @@ vqsvString CoSimRefBlock::getContextMdlNameIfActive() const {
     const vqsvString name = getContextMdlName();
     const VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(name);
     if (bd && bd->activeContextBlock == this) return name;
-    return vqsvString();
+    // The parameter may have changed while its diagram loaded or saved with a model open in this
+    // context; the registry knows the names it was opened under.
+    return BlkMapManager::getInstance()->getActiveMdlNameForCtxBlk(this);
 }

@@ -18,6 +18,7 @@
 #include "vq/eval.hpp"
 #include "vq/graph.hpp"
 #include "zqk/blkmap/block_node.hpp"
+#include "zqk/blkmap/co_sim_ref_block.hpp"
 #include "zqk/blkmap/hier_block.hpp"
 #include "zqk/blkmap/hier_element_object.hpp"
 #include "zqk/blkmap/hier_outport.hpp"
@@ -134,6 +135,10 @@ TEST_F(StaleHostObjectsScenarioTest, AContextModelOpenUnderAnEarlierNameOfItsCon
     host().setParameter(*obs, core::kObserverModelNamePrm, "ctx2");
     ASSERT_EQ(ctx->activeContextBlock, obs);
     EXPECT_FALSE(host().remove(*obs)) << "its context model is still open in it";
+    const VQPrmDesc* prm = obs->getGrPrmDesc(core::kObserverModelNamePrm);
+    ASSERT_NE(prm, nullptr);
+    vqhost::DiagnosticPtr refused(CoSimRefBlock::setCtxMdlName(obs, u"ctx3", prm->getId()));
+    EXPECT_NE(refused, nullptr) << "its name stays while a model is open in it";
     ASSERT_TRUE(host().close(*top));
     top = nullptr;
     EXPECT_EQ(ctx->activeContextBlock, nullptr);
