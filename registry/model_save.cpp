@@ -398,6 +398,7 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::modelBeingDestroyed(VQRootBD* bd, vqGraph
             for (const auto& element : elements) refreshHierElementEntries(element.get());
         }
     forgetHostObjectsOf(bd);
+    // No clone pair may name a block of the model, nor the operation before span the close.
     blkCloneMap.clear();
     markContextDialogsForRefresh();
     if (switchError) {
@@ -422,8 +423,6 @@ void BlkMapManagerImpl::forgetHostObjectsOf(VQRootBD* bd) {
     // Blocks removed and kept for undo go with the model too, without an event; their nodes are
     // found by the model's name.
     releaseNodesOfModel(xqs::string::cvt_ustring_string(bd->getName().ustr(), false));
-    for (VQSVQZObjectBase* obj : dying)
-        if (obj != bd) forgetClonesOf(static_cast<VQBlock*>(obj));
 }
 
 vqsvDiagnosticImpl* BlkMapManagerImpl::checkBlockDeleteAccess(const VQBlock* blk) {

@@ -39,6 +39,8 @@ public:
     // Not keys of the entry table, so they may change while the entry is in it; whoever replaces
     // one destroys the object it held.
     mutable MappableObject* MapObj;
+    // Filed by the elements it holds while the entry is in the table: changed only through the
+    // table's replaceSnapshot and renameSnapshotElements, so the filing stays true.
     mutable MappableObject* LastMapObj;
     std::uint32_t EntryID;  // 0 until the entry table stamps it
 };
