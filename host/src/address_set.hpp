@@ -45,7 +45,6 @@ public:
         slots_[i] = nullptr;
         --size_;
     }
-    std::size_t size() const { return size_; }
 
 private:
     std::size_t mask() const { return slots_.size() - 1; }

@@ -17,8 +17,6 @@ namespace vqhost::detail {
 
 class HandleTable {
 public:
-    // The handle that the next block gets.
-    double nextHandle() const { return static_cast<double>(next_); }
     // Gives b the next handle and answers it.
     double add(VQBlock* b) {
         const std::size_t h = next_++;

@@ -53,10 +53,13 @@ void* KeptStorage::allocate(std::size_t size) {
 void KeptStorage::release(void* storage, std::size_t size) noexcept {
     if (!storage) return;
     std::size_t capacity = size;
-    auto it = capacityOf_.find(storage);
-    if (it != capacityOf_.end()) {
-        capacity = it->second;
-        capacityOf_.erase(it);
+    // Empty unless storage was handed out again: every delete would look it up otherwise.
+    if (!capacityOf_.empty()) {
+        auto it = capacityOf_.find(storage);
+        if (it != capacityOf_.end()) {
+            capacity = it->second;
+            capacityOf_.erase(it);
+        }
     }
     if (keeping_) {
         try {

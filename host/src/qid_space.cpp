@@ -36,9 +36,10 @@ long& detachedNext() {
     return next;
 }
 
-// The graph that opens the space of a block placed in g; null when g lies below a block that lies
-// in no graph.
+// The graph that opens the space of a block placed in g; null for no graph, or when g lies below a
+// block that lies in no graph.
 const vqGraph* spaceGraphOf(const vqGraph* g) {
+    if (!g) return nullptr;
     while (const VQBlock* holder = GraphAccess::holderOf(g)) {
         if (opensQIDSpace(holder)) return g;
         g = holder->getPlatformInfo().getOwnerGraph();

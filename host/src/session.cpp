@@ -25,7 +25,12 @@ HostSession::HostSession(const std::string& pluginFileName, PluginServices servi
     if (!library_)
         throw std::runtime_error("cannot load the plug-in " + pluginFileName + ": " + lastLoaderError());
     hooks_ = findPluginHooks(library_);
-    for (const std::string& file : blockLibraries) installBlockLibrary(file);
+    for (const std::string& file : blockLibraries)
+        if (!installBlockLibrary(file)) {
+            // A library whose blocks would be made as plain blocks would hide what their classes do.
+            withdrawBlockLibraries();
+            throw std::runtime_error("cannot install the block library " + file + ": " + lastLoaderError());
+        }
 }
 
 HostSession::~HostSession() { withdrawBlockLibraries(); }
@@ -177,10 +182,14 @@ void HostSession::setSignalLabel(vqPort& port, const std::string& label8) {
 
 void HostSession::renumberQIDSpace(VQBlock& block, const std::string& newId) {
     Operation op(*this, "renumberQIDSpace");
+    // Only a block in a graph has a QID space, and so a QID to change: a removed one keeps its
+    // identifiers taken for its return.
+    const vqGraph* owner = block.getPlatformInfo().getOwnerGraph();
+    if (!owner) throw std::invalid_argument("the block lies in no graph");
     // A host gives a block only an identifier that nothing of its QID space holds, a removed block
     // that may come back included: two blocks under one full QID would make the change ambiguous.
     if (newId != block.getQIDId())
-        if (const detail::QIDSpace* space = detail::spaceOf(block.getPlatformInfo().getOwnerGraph()))
+        if (const detail::QIDSpace* space = detail::spaceOf(owner))
             if (space->isTaken(newId))
                 throw std::invalid_argument("the identifier " + newId + " is taken in the block's QID space");
     const std::string oldQID = QIDServiceVQ::getQIDFullStringNoDiagnostic(&block);
@@ -252,10 +261,10 @@ void HostSession::reinstantiateReference(SubsystemBlock& block) {
     Operation op(*this, "reinstantiateReference");
     // The contents come again with the identifiers they had, block by block, by name.
     PreviousIdentifiers previous;
-    for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct))
+    for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct)) {
         collectIdentifiers(b, previous[b->getName().ustr()]);
-    for (const VQBlock* b : vqgg::blocksOf(block.get_subsystem_graph(), vqgg::IterationStyle::Direct))
         destroyRemovedInside(b);
+    }
     block.get_subsystem_graph()->destroyAllBlocks();
     fillFromLibrary(block, previous);
     raise([&] { hooks_.referenceReinstantiated(block.getBlockDiagram(), &block); });

@@ -22,8 +22,7 @@ void HostSession::raiseAdded(VQRootBD* bd, VQBlock* block) {
 void HostSession::raiseDestroyed(VQRootBD* bd, VQBlock* block) {
     if (const vqGraph* child = block->getChildGraph()) {
         for (VQBlock* inner : vqgg::blocksOf(child, vqgg::IterationStyle::Direct)) raiseDestroyed(bd, inner);
-        for (VQBlock* gone : removed_->removedFrom(child))
-            if (removed_->holds(gone)) destroyRemoved(gone);
+        destroyRemovedFrom(child);
     }
     raise([&] { take(hooks_.destroyBlock(bd, block)); });
 }
@@ -39,7 +38,12 @@ void HostSession::destroyRemovedInside(const VQBlock* block) {
     if (!child) return;
     for (const VQBlock* inner : vqgg::blocksOf(child, vqgg::IterationStyle::Direct))
         destroyRemovedInside(inner);
-    for (VQBlock* gone : removed_->removedFrom(child))
+    destroyRemovedFrom(child);
+}
+
+void HostSession::destroyRemovedFrom(const vqGraph* graph) {
+    // Destroying one may take others that left a graph inside it.
+    for (VQBlock* gone : removed_->removedFrom(graph))
         if (removed_->holds(gone)) destroyRemoved(gone);
 }
 

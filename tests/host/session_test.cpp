@@ -56,6 +56,9 @@ TEST(PluginHookTableTest, APlugInThatLacksHooksIsRefusedNamingThem) {
     }
     vqhost::unregisterInProcessLibrary("libpartial_plugin.so");
     EXPECT_THROW(vqhost::HostSession("libno_such_plugin.so"), std::runtime_error);
+    // Nor does it start with a block library it cannot install: its blocks would be plain ones.
+    EXPECT_THROW(vqhost::HostSession(VQRECORDING_PLUGIN_NAME, {}, {"libno_such_blocks.so"}),
+                 std::runtime_error);
 }
 
 class SessionTest : public ::testing::Test {
@@ -369,6 +372,7 @@ TEST_F(SessionTest, ARenumberingOntoAnIdentifierTakenInTheSpaceIsRefused) {
     EXPECT_THROW(session_->renumberQIDSpace(a, "6"), std::invalid_argument) << "a block lying there has it";
     EXPECT_THROW(session_->renumberQIDSpace(a, "7"), std::invalid_argument)
         << "a removed block may come back";
+    EXPECT_THROW(session_->renumberQIDSpace(c, "9"), std::invalid_argument) << "removed, it lies in no graph";
     EXPECT_THAT(takeLog(), IsEmpty());
     EXPECT_EQ(qid(a), "top:5");
     session_->renumberQIDSpace(b, "6");  // its own: nothing changes but the hook

@@ -58,7 +58,8 @@ public:
     VQBlock* getIteratorBlock() const { return iteratorBlock_; }
     void setIteratorBlock(VQBlock* b) { iteratorBlock_ = b; }
 
-    // The blocks lying directly in this graph, in insertion order.
+    // The blocks lying directly in this graph, in insertion order. The list is the graph's own: a
+    // walk that removes or destroys blocks walks a copy (vqgg::blocksOf).
     const std::vector<VQBlock*>& blocks() const {
         if (holes_ != 0) closeHoles();
         return order_;

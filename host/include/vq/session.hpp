@@ -133,7 +133,7 @@ public:
     DiagnosticPtr saveAs(VQRootBD& bd, const std::string& newName);
     // Asks the plug-in, raises the destroy-model hook and closes the model (its blocks' classes
     // see their destructors run). Removed blocks kept for undo that left the model go with it,
-    // after the destroy-model hook, each with its destroy hooks raised as destroy raises them.
+    // after the destroy-model hook, with no hook raised for them, as for its other blocks.
     // False, with the refusal shown as a warning, when refused.
     bool close(VQRootBD& bd);
 
@@ -142,8 +142,9 @@ public:
     void setSignalName(vqPort& port, const std::string& name8);
     void setSignalLabel(vqPort& port, const std::string& label8);
     // Gives the block a new identifier in its QID space and raises the QID-space hook with the
-    // block's full QID before and after. Throws std::invalid_argument when the identifier is taken
-    // in that space (by a block lying there or by a removed one kept for undo).
+    // block's full QID before and after. Throws std::invalid_argument for a block that lies in no
+    // graph, and when the identifier is taken in that space (by a block lying there or by a removed
+    // one kept for undo).
     void renumberQIDSpace(VQBlock& block, const std::string& newId);
     void breakLibraryLink(VQBlock& block);
     // Fills the linked subsystem with copies of its library block's contents and raises the
@@ -188,6 +189,8 @@ private:
     // Destroys every removed block kept for undo that left a graph inside the block (not the
     // block itself), innermost first.
     void destroyRemovedInside(const VQBlock* block);
+    // Destroys every removed block kept for undo that left the graph itself.
+    void destroyRemovedFrom(const vqGraph* graph);
     VQBlock& cloneInto(VQBlock& source, vqGraph* target);
     // The identifiers the contents of a subsystem had, per block name, in walk order.
     using PreviousIdentifiers = std::map<std::u16string, std::vector<std::string>>;

@@ -10,7 +10,7 @@ class vqConnector {};
 
 namespace vqplugin {
 class PluginChangeReport {};
-}
+}  // namespace vqplugin
 
 // Clipboard copy option: 1 is a copy by reference.
 using CopyRefOption = int;
