@@ -5,7 +5,8 @@
 // which operations there are and what is checked). A failed check prints the steps so far and
 // what broke, and aborts.
 //
-// Input: steps of three bytes, at most kMaxSteps of them; a short tail is padded with zeros.
+// Input: steps of three bytes, at most EditingSessionDriver::kMaxInputSteps of them; a short tail is
+// padded with zeros.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,16 +14,10 @@
 
 #include "support/editing_session_driver.hpp"
 
-namespace {
-
-constexpr std::size_t kMaxSteps = 64;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using zqk::blkmap::test::EditingSessionDriver;
     EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME);
-    driver.run(data, size, kMaxSteps);
+    driver.run(data, size, EditingSessionDriver::kMaxInputSteps);
     driver.finish();
     if (driver.failed()) {
         std::fprintf(stderr, "editing session check failed\n%s\n", driver.report().c_str());

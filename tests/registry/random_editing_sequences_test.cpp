@@ -26,26 +26,7 @@
 namespace zqk::blkmap::test {
 namespace {
 
-// The operation numbers of the driver that the runs below are made of.
-enum Op : std::uint8_t {
-    PlaceMappingBlock = 0,
-    PlaceContext = 1,
-    Map = 2,
-    Remove = 7,
-    Undo = 8,
-    Destroy = 9,
-    Renumber = 12,
-    ContextModelName = 15,
-    SwitchContext = 18,
-    Save = 19,
-    SaveAs = 20,
-    CloseWithoutSaving = 22,
-    Open = 23,
-    Checkpoint = 24,
-    Discard = 25,
-    Instantiate = 26,
-    Reinstantiate = 27,
-};
+using Op = EditingSessionDriver::Operation;
 // The driver's roles: design, referenced model, context models.
 constexpr std::uint8_t kDesign = 0;
 constexpr std::uint8_t kContext = 2;
@@ -59,30 +40,34 @@ std::vector<Step> move(std::mt19937& rng) {
     const std::uint8_t closed = rng() % 2 ? kDesign : ctxRole;
     switch (rng() % 16) {
         case 0:  // renumbered, then closed without saving and opened again
-            return {{Renumber, byte(), 0}, {CloseWithoutSaving, closed, 0}, {Open, closed, 0}};
+            return {{Op::Renumber, byte(), 0}, {Op::CloseWithoutSaving, closed, 0}, {Op::Open, closed, 0}};
         case 1:  // renumbered, the design alone saved, then a round trip
-            return {{Renumber, byte(), 0}, {Save, kDesign, 0}, {Checkpoint, byte(), 0}};
+            return {{Op::Renumber, byte(), 0}, {Op::Save, kDesign, 0}, {Op::Checkpoint, byte(), 0}};
         case 2:  // the design saved under a new name, the context model closed, both back
-            return {{SaveAs, kDesign, 1},
-                    {CloseWithoutSaving, ctxRole, 0},
-                    {Open, ctxRole, 0},
-                    {SaveAs, kDesign, 1},
-                    {Checkpoint, byte(), 0}};
+            return {{Op::SaveAs, kDesign, 1},
+                    {Op::CloseWithoutSaving, ctxRole, 0},
+                    {Op::Open, ctxRole, 0},
+                    {Op::SaveAs, kDesign, 1},
+                    {Op::Checkpoint, byte(), 0}};
         case 3: {  // a context model open in a context block, which then names another model
             const std::uint8_t ctxBlock = byte();
-            return {{SwitchContext, ctxBlock, 0}, {ContextModelName, ctxBlock, byte()}};
+            return {{Op::SwitchContext, ctxBlock, 0}, {Op::ContextModelName, ctxBlock, byte()}};
         }
         case 4:  // destroys after a save under a new name
-            return {{SaveAs, byte(), byte()}, {Destroy, byte(), byte()}, {Destroy, byte(), byte()}};
+            return {
+                {Op::SaveAs, byte(), byte()}, {Op::Destroy, byte(), byte()}, {Op::Destroy, byte(), byte()}};
         case 5:  // a linked subsystem removed and brought back, re-instantiated
-            return {{Instantiate, byte(), 0}, {Remove, 2, byte()}, {Undo, 0, 0}, {Reinstantiate, byte(), 0}};
+            return {{Op::Instantiate, byte(), 0},
+                    {Op::Remove, 2, byte()},
+                    {Op::Undo, 0, 0},
+                    {Op::Reinstantiate, byte(), 0}};
         case 6:  // a new context block, mapped at once
-            return {{PlaceContext, byte(), 0},
-                    {PlaceMappingBlock, byte(), byte()},
-                    {Map, byte(), byte()},
-                    {Map, byte(), byte()}};
+            return {{Op::PlaceContext, byte(), 0},
+                    {Op::PlaceMappingBlock, byte(), byte()},
+                    {Op::Map, byte(), byte()},
+                    {Op::Map, byte(), byte()}};
         case 7:
-            return {{Checkpoint, byte(), 0}, {Discard, byte(), 0}};
+            return {{Op::Checkpoint, byte(), 0}, {Op::Discard, byte(), 0}};
         default:
             return {
                 {static_cast<std::uint8_t>(rng() % EditingSessionDriver::kOperationCount), byte(), byte()}};
@@ -119,7 +104,7 @@ TEST(RandomEditingSequencesTest, ASessionFuzzInputReplays) {
     const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
     EditingSessionDriver driver(BLKMAP_PLUGIN_FILE_NAME);
-    driver.run(data.data(), data.size(), data.size());
+    driver.run(data.data(), data.size(), EditingSessionDriver::kMaxInputSteps);
     driver.finish();
     EXPECT_FALSE(driver.failed()) << driver.report();
     std::cout << driver.report() << "\n";

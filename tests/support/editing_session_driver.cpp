@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <exception>
-#include <functional>
-#include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "core/core_tags.hpp"
 #include "manager_services.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry_invariants.hpp"
+#include "session_setup.hpp"
 #include "vq/array.hpp"
 #include "vq/block_types.hpp"
 #include "vq/builder.hpp"
@@ -146,8 +144,6 @@ const char* const kOperationNames[EditingSessionDriver::kOperationCount] = {
 enum Role { Design = 0, Referenced = 1, Context = 2, Context2 = 3, kRoles = 4 };
 const char* const kHomeNames[kRoles] = {"top", "ref", "ctx", "ctx2"};
 const char* const kLibrary = "lib";
-const char* const kCloseDialog = "Vornix.zqkblkmap.internal.closeDialogForCtxBlk";
-const char* const kModelsToClose = "Vornix.zqkblkmap.internal.getMdlsToBeClosed";
 // What an unmapped mapping block maps to.
 const char* const kUnmapped = "UNK|";
 
@@ -341,25 +337,6 @@ private:
 
     // ---- The world -----------------------------------------------------------------------------
 
-    static void registerSaveAndCloseFunctions() {
-        vqhost::registerFunction(
-            kModelsToClose,
-            [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
-                if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
-                return nullptr;
-            });
-        vqhost::registerFunction(
-            kCloseDialog,
-            [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
-    }
-
-    VQBlock& placeContextBlock(vqGraph* g, const std::string& name, bool injector, const std::string& model) {
-        std::unique_ptr<VQBlock> b = vqhost::makeBlock(
-            VQ_BLOCKTYPE_PLUGIN, vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
-        vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, model);
-        return session_->add(g, std::move(b), name);
-    }
-
     void buildContextModel(VQRootBD& bd, bool injector) {
         vqGraph* g = bd.getRootGraph();
         session_->addBlock(g, VQ_BLOCKTYPE_PLUGIN, "ObserverPort", "P0");
@@ -397,9 +374,9 @@ private:
         SubsystemBlock& sub = session_->addSubsystem(g, "Sub", true, "2");
         session_->addBlock(sub.get_subsystem_graph(), 1, "Gain", "SG", "1").setNumOutputPorts(1);
         session_->addModelRef(g, "Ref", "ref", "3");
-        placeContextBlock(g, "ObsA", false, "ctx");
-        placeContextBlock(g, "ObsB", false, "ctx");
-        placeContextBlock(g, "Inj", true, "ctx2");
+        placeContextBlock(*session_, g, "ObsA", "ctx", false);
+        placeContextBlock(*session_, g, "ObsB", "ctx", false);
+        placeContextBlock(*session_, g, "Inj", "ctx2", true);
         buildContextModel(ctx, false);
         buildContextModel(ctx2, true);
         for (int r = 0; r < kRoles; ++r)
@@ -430,8 +407,10 @@ private:
         checkpointValid_ = true;
         touched_.clear();
     }
+    // By role, not by address: a model closed since may leave its address to another one.
     void touch(const VQRootBD* bd) {
-        if (bd) touched_.insert(bd);
+        for (int r = 0; bd && r < kRoles; ++r)
+            if (loaded(static_cast<Role>(r)) == bd) touched_.insert(r);
     }
 
     // ---- What the driver keeps of blocks that go ----------------------------------------------
@@ -441,12 +420,9 @@ private:
         for (auto it = made_.begin(); it != made_.end();)
             it =
                 gone.count(it->first.first) || gone.count(it->first.second) ? made_.erase(it) : std::next(it);
-        for (const VQBlock* b : gone) {
-            removed_.erase(b);
-            removedFrom_.erase(b);
-        }
+        for (const VQBlock* b : gone) removed_.erase(b);
         removedTop_.erase(std::remove_if(removedTop_.begin(), removedTop_.end(),
-                                         [&](const auto& r) { return gone.count(r.first) != 0; }),
+                                         [&](const Removal& r) { return gone.count(r.block) != 0; }),
                           removedTop_.end());
         for (auto it = copied_.begin(); it != copied_.end();)
             it = gone.count(it->source) ? copied_.erase(it) : std::next(it);
@@ -461,9 +437,13 @@ private:
         std::vector<VQBlock*> gone = blocksOfModel(bd);
         for (const auto& [b, model] : removed_)
             if (model == bd) gone.push_back(const_cast<VQBlock*>(b));
-        if (!session_->close(*bd)) return false;
+        const std::set<int> touchedBefore = touched_;
+        touch(bd);  // while its name still finds it
+        if (!session_->close(*bd)) {
+            touched_ = touchedBefore;
+            return false;
+        }
         forget(gone);
-        touched_.insert(bd);
         return true;
     }
 
@@ -590,14 +570,13 @@ private:
         const VQBlock* source;
         std::vector<std::size_t> path;  // child indices from the copied block down to it
         std::map<const VQBlock*, std::string> mapped;
-        const VQRootBD* model;
         bool context = false;
     };
     static void collectSources(VQBlock* b, std::vector<std::size_t>& path, std::vector<CopiedMapping>& out,
                                const std::map<Pair, std::string>& now) {
         const bool context = isContextBlock(b);
         if (isMappingBlock(b) || context) {
-            CopiedMapping m{b, path, {}, b->getBlockDiagram(), context};
+            CopiedMapping m{b, path, {}, context};
             for (const auto& [pair, element] : now) {
                 if (!context && pair.second == b) m.mapped[pair.first] = element;
                 if (context && pair.first == b) m.mapped[pair.second] = element;
@@ -712,13 +691,13 @@ private:
         // of this model should show.
         const bool expectCheckpoint =
             checkpointValid_ && loadedNames() == checkpointModels_ &&
-            std::all_of(touched_.begin(), touched_.end(), [&](const VQRootBD* t) { return t == bd; });
+            std::all_of(touched_.begin(), touched_.end(), [&](int t) { return t == role; });
         if (!closeModel(bd)) return "close refused";
         if (!session_->open(name)) {
             fail("opening " + name + " again found no file");
             return {};
         }
-        touched_.erase(bd);
+        touched_.erase(role);
         if (!expectCheckpoint) return "reopened (no checkpoint to compare with)";
         const View expected = restricted(checkpoint_, name);
         const View back = restricted(view(), name);
@@ -740,68 +719,69 @@ private:
 
     std::string run(int op, std::uint8_t a, std::uint8_t b) {
         switch (op) {
-            case 0:
+            case PlaceMappingBlock:
                 return placeMappingBlock(a, b);
-            case 1:
+            case PlaceContext:
                 return placeContext(a);
-            case 2:
+            case Map:
                 return map(a, b);
-            case 3:
+            case Copy:
                 return copy(a, b);
-            case 4:
+            case Paste:
                 return paste(a);
-            case 5:
+            case DragCopy:
                 return clone(a, b, true);
-            case 6:
+            case CustomClone:
                 return clone(a, b, false);
-            case 7:
+            case Remove:
                 return remove(a, b);
-            case 8:
+            case Undo:
                 return undo();
-            case 9:
+            case Destroy:
                 return destroy(a, b);
-            case 10:
+            case ClearUndoHistory:
                 return clearUndoHistory();
-            case 11:
+            case ClearClipboard:
                 session_->clearClipboard();
                 copied_.clear();
                 clipboardSource_ = nullptr;
                 return {};
-            case 12:
+            case Renumber:
                 return renumber(a, b);
-            case 13:
+            case PlainParameter:
                 return plainParameter(b);
-            case 14:
+            case ModelReferenceName:
                 return modelName(b);
-            case 15:
+            case ContextModelName:
                 return contextModelName(a, b);
-            case 16:
+            case NameSignal:
                 return signal(a, b, true);
-            case 17:
+            case LabelSignal:
                 return signal(a, b, false);
-            case 18:
+            case SwitchContext:
                 return switchContext(a, b);
-            case 19:
+            case Save:
                 return save(a);
-            case 20:
+            case SaveAs:
                 return saveAs(a, b);
-            case 21:
+            case SaveAndClose:
                 return close(a, true);
-            case 22:
+            case CloseWithoutSaving:
                 return close(a, false);
-            case 23:
+            case Open:
                 return open(a);
-            case 24:
+            case Checkpoint:
                 checkpoint(a % 2);
                 return a % 2 ? "contexts first" : "design first";
-            case 25:
+            case Discard:
                 return discard(static_cast<Role>(a % kRoles));
-            case 26:
+            case Instantiate:
                 return instantiate(a);
-            case 27:
+            case Reinstantiate:
                 return reinstantiate(a);
-            case 28:
+            case BreakLink:
                 return breakLink(a);
+            case Compile:
             default:
                 return compile(b);
         }
@@ -841,8 +821,8 @@ private:
         VQRootBD* top = loaded(Design);
         if (!top) return "design not loaded";
         const bool injector = a % 3 == 1;
-        VQBlock& placed = placeContextBlock(top->getRootGraph(), "C" + std::to_string(placed_++), injector,
-                                            a % 3 == 0 ? "ctx" : "ctx2");
+        VQBlock& placed = placeContextBlock(*session_, top->getRootGraph(), "C" + std::to_string(placed_++),
+                                            a % 3 == 0 ? "ctx" : "ctx2", injector);
         touch(top);
         checkFresh(&placed);
         return shown(&placed);
@@ -933,8 +913,7 @@ private:
         vqGraph* from = block->getPlatformInfo().getOwnerGraph();
         if (!session_->remove(*block)) return what + ": refused";
         for (VQBlock* x : withInner(block)) removed_[x] = bd;
-        removedTop_.emplace_back(block, bd);
-        removedFrom_[block] = from;
+        removedTop_.push_back({block, from});
         touch(bd);
         return what;
     }
@@ -943,9 +922,8 @@ private:
         VQBlock* back = session_->undoRemove();
         if (!back) return "nothing to undo";
         for (VQBlock* x : withInner(back)) removed_.erase(x);
-        removedFrom_.erase(back);
         removedTop_.erase(std::remove_if(removedTop_.begin(), removedTop_.end(),
-                                         [&](const auto& r) { return r.first == back; }),
+                                         [&](const Removal& r) { return r.block == back; }),
                           removedTop_.end());
         touch(back->getBlockDiagram());
         return shown(back);
@@ -954,7 +932,7 @@ private:
     std::string destroy(std::uint8_t a, std::uint8_t b) {
         VQBlock* block = nullptr;
         if (a % 2 && !removedTop_.empty())
-            block = removedTop_[b % removedTop_.size()].first;
+            block = removedTop_[b % removedTop_.size()].block;
         else
             block = pick(editableInPlace(a / 2), b);
         if (!block) return "nothing to destroy";
@@ -983,9 +961,9 @@ private:
         std::set<const VQBlock*> taken;
         for (bool more = true; more;) {
             more = false;
-            for (const auto& [removed, from] : removedFrom_) {
-                if (!inside.count(from) || !taken.insert(removed).second) continue;
-                for (VQBlock* x : withInner(const_cast<VQBlock*>(removed))) {
+            for (const Removal& r : removedTop_) {
+                if (!inside.count(r.from) || !taken.insert(r.block).second) continue;
+                for (VQBlock* x : withInner(r.block)) {
                     out.push_back(x);
                     if (const vqGraph* g = x->getChildGraph()) inside.insert(g);
                 }
@@ -1103,9 +1081,8 @@ private:
         if (b % 2) {
             VQRootBD* bd = loaded(contextRole(a));
             if (!bd || !bd->activeContextBlock) return "no context model open in a context";
-            vqsvDiagnosticImpl* d = BlkMapManager::getInstance()->convertContextedMdlToStandalone(bd);
-            const bool refused = d != nullptr;
-            if (d) vqsvDiscardDiagnostic(d);
+            const vqhost::DiagnosticPtr refused(
+                BlkMapManager::getInstance()->convertContextedMdlToStandalone(bd));
             touch(bd);
             return name8(bd) + " leaves its context" + (refused ? " (refused)" : "");
         }
@@ -1114,9 +1091,8 @@ private:
         VQRootBD* bd =
             vqBlockDiagramSet::nameToBlockDiagram(parameter(ctxBlock, contextModelParameter(ctxBlock)));
         if (!bd || bd == loaded(Design) || bd == loaded(Referenced)) return "its context model is not loaded";
-        vqsvDiagnosticImpl* d = BlkMapManager::getInstance()->convertStandaloneMdlToContexted(bd, ctxBlock);
-        const bool refused = d != nullptr;
-        if (d) vqsvDiscardDiagnostic(d);
+        const vqhost::DiagnosticPtr refused(
+            BlkMapManager::getInstance()->convertStandaloneMdlToContexted(bd, ctxBlock));
         touch(bd);
         return name8(bd) + " in " + contextKey(ctxBlock) + (refused ? " (refused)" : "");
     }
@@ -1270,18 +1246,21 @@ private:
 
     // The mappings that must stay as they are, by block; pairs with a removed block wait for it.
     std::map<Pair, std::string> made_;
-    std::map<const VQBlock*, const VQRootBD*> removed_;             // every removed block, inner ones too
-    std::vector<std::pair<VQBlock*, const VQRootBD*>> removedTop_;  // as the host's undo history
-    std::map<const VQBlock*, const vqGraph*> removedFrom_;
-    std::set<std::string>
-        destroyedQIDs_;  // the full QIDs destroyed blocks had          // the graph each of those left
-    std::vector<CopiedMapping> copied_;  // the mapping blocks on the clipboard, as they were copied
+    std::map<const VQBlock*, const VQRootBD*> removed_;  // every removed block, inner ones too, by model
+    // The blocks removed themselves, as the host's undo history holds them, with the graph each left.
+    struct Removal {
+        VQBlock* block;
+        const vqGraph* from;
+    };
+    std::vector<Removal> removedTop_;
+    std::set<std::string> destroyedQIDs_;  // the full QIDs destroyed blocks had
+    std::vector<CopiedMapping> copied_;    // the mapping blocks on the clipboard, as they were copied
     const VQBlock* clipboardSource_ = nullptr;
 
     View checkpoint_;
     std::set<std::string> checkpointModels_;
     bool checkpointValid_ = false;
-    std::set<const VQRootBD*> touched_;  // the models changed since the checkpoint
+    std::set<int> touched_;  // the roles of the models changed since the checkpoint
 };
 
 EditingSessionDriver::EditingSessionDriver(const std::string& pluginFileName)

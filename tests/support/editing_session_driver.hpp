@@ -12,8 +12,8 @@
 // the blocks, models and values it works on. The operations keep their numbers, so a saved input
 // keeps meaning the same steps; new ones are added at the end.
 //
-// After every step, and after every host operation inside one, the driver checks:
-//  - the registry invariants (registry_invariants.hpp);
+// After every host operation the driver checks the registry invariants (registry_invariants.hpp);
+// after every step it checks them again, and:
 //  - that no mapping the user sees disappears or changes, unless one of its two blocks was removed
 //    or destroyed, its model closed, or the mapping reset legitimately (a new model name of a
 //    model reference it reaches through, a new context model name of its context); a renumbering
@@ -34,7 +34,42 @@ namespace zqk::blkmap::test {
 
 class EditingSessionDriver {
 public:
+    // The operations by number; the numbers are those of saved inputs.
+    enum Operation : std::uint8_t {
+        PlaceMappingBlock = 0,
+        PlaceContext = 1,
+        Map = 2,
+        Copy = 3,
+        Paste = 4,
+        DragCopy = 5,
+        CustomClone = 6,
+        Remove = 7,
+        Undo = 8,
+        Destroy = 9,
+        ClearUndoHistory = 10,
+        ClearClipboard = 11,
+        Renumber = 12,
+        PlainParameter = 13,
+        ModelReferenceName = 14,
+        ContextModelName = 15,
+        NameSignal = 16,
+        LabelSignal = 17,
+        SwitchContext = 18,
+        Save = 19,
+        SaveAs = 20,
+        SaveAndClose = 21,
+        CloseWithoutSaving = 22,
+        Open = 23,
+        Checkpoint = 24,
+        Discard = 25,
+        Instantiate = 26,
+        Reinstantiate = 27,
+        BreakLink = 28,
+        Compile = 29,
+    };
     static constexpr int kOperationCount = 30;
+    // The most steps an input of the session fuzz target runs.
+    static constexpr std::size_t kMaxInputSteps = 64;
 
     // Resets the host and the registry, loads the plug-in by its file name through a host session
     // and builds the world.

@@ -13,6 +13,7 @@
 #include "manager_services.hpp"
 #include "registry/blkmap_manager_impl.hpp"
 #include "registry_invariants.hpp"
+#include "session_setup.hpp"
 #include "vq/array.hpp"
 #include "vq/block_types.hpp"
 #include "vq/builder.hpp"
@@ -67,10 +68,7 @@ protected:
     // A context block as the library places it: its context model already named.
     VQBlock& placeContext(vqGraph* g, const std::string& name, const std::string& ctxModel,
                           bool injector = false) {
-        std::unique_ptr<VQBlock> b = vqhost::makeBlock(
-            VQ_BLOCKTYPE_PLUGIN, vqsvStringFrom8(injector ? "InjectorReference" : "ObserverReference"));
-        vqhost::setParam(*b, injector ? core::kInjectorModelNamePrm : core::kObserverModelNamePrm, ctxModel);
-        return host().add(g, std::move(b), name);
+        return placeContextBlock(host(), g, name, ctxModel, injector);
     }
     VQBlock& placeObserverPort(vqGraph* g, const std::string& name, const std::string& qid = {}) {
         return host().addBlock(g, VQ_BLOCKTYPE_PLUGIN, "ObserverPort", name, qid);
@@ -98,19 +96,6 @@ protected:
         e->MapObj = mapped.clone(false);
         e->MapObj->setMapObjID(e->EntryID);
         expectRegistrySound("after mapping a port");
-    }
-    // What the host's own language answers for the functions a save or close calls: every model
-    // closes alone, and every dialog closes.
-    static void registerSaveAndCloseFunctions() {
-        vqhost::registerFunction(
-            "Vornix.zqkblkmap.internal.getMdlsToBeClosed",
-            [](int nlhs, wqArray_tag** plhs, int nrhs, wqArray_tag* const* prhs) -> vqsvDiagnosticImpl* {
-                if (nlhs >= 1 && nrhs >= 1) plhs[0] = wqDuplicateArray(prhs[0]);
-                return nullptr;
-            });
-        vqhost::registerFunction(
-            "Vornix.zqkblkmap.internal.closeDialogForCtxBlk",
-            [](int, wqArray_tag**, int, wqArray_tag* const*) -> vqsvDiagnosticImpl* { return nullptr; });
     }
     vqhost::HostSession& host() { return *session_; }
     // Closes the design model and the context model through the host and opens them again, the
