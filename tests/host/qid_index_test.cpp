@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qid_lookups.hpp"
 #include "vq/block.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagram.hpp"
@@ -20,34 +21,10 @@ protected:
     void TearDown() override { vqhost::resetHost(); }
 };
 
-// What the diagram context answers for a full QID, or null when its model is not loaded.
-VQBlock* findInContext(const std::string& fullQID) {
-    const auto colon = fullQID.find(':');
-    const VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, colon));
-    if (!bd || colon == std::string::npos) return nullptr;
-    std::string local = fullQID.substr(colon + 1);
-    return vqBlockDiagramContext::get(bd).findBlockFromQID(bd, local);
-}
-
-void expectReachable(const VQBlock* b, const std::string& fullQID) {
-    SCOPED_TRACE(fullQID);
-    EXPECT_EQ(QIDServiceVQ::getQIDFullStringNoDiagnostic(b), fullQID);
-    EXPECT_EQ(vqObjectAsBlock(QIDServiceVQ::find(fullQID)), b);
-    EXPECT_EQ(findInContext(fullQID), b);
-}
-
-void expectUnreachable(const std::string& fullQID) {
-    SCOPED_TRACE(fullQID);
-    EXPECT_EQ(QIDServiceVQ::find(fullQID), nullptr);
-    EXPECT_EQ(findInContext(fullQID), nullptr);
-}
-
-void collect(const vqGraph* g, std::vector<VQBlock*>& out) {
-    for (VQBlock* b : g->blocks()) {
-        out.push_back(b);
-        if (const vqGraph* child = b->getChildGraph()) collect(child, out);
-    }
-}
+using vqhost::test::collect;
+using vqhost::test::expectReachable;
+using vqhost::test::expectUnreachable;
+using vqhost::test::findInContext;
 
 // Every block of the model is found by its own full QID.
 void expectAllReachable(const VQRootBD& bd) {

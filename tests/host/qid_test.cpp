@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qid_lookups.hpp"
 #include "vq/block.hpp"
 #include "vq/builder.hpp"
 #include "vq/diagram.hpp"
@@ -30,39 +31,10 @@ private:
     std::unique_ptr<vqGraph> graph_;
 };
 
-VQBlock* findBlock(const std::string& fullQID) { return vqObjectAsBlock(QIDServiceVQ::find(fullQID)); }
-
-// Every look-up route agrees that fullQID names b.
-void expectReachable(const VQBlock* b, const std::string& fullQID) {
-    SCOPED_TRACE(fullQID);
-    EXPECT_EQ(QIDServiceVQ::getQIDFullStringNoDiagnostic(b), fullQID);
-    EXPECT_EQ(findBlock(fullQID), b);
-    const auto colon = fullQID.find(':');
-    ASSERT_NE(colon, std::string::npos);
-    const VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, colon));
-    ASSERT_NE(bd, nullptr);
-    std::string local = fullQID.substr(colon + 1);
-    EXPECT_EQ(vqBlockDiagramContext::get(bd).findBlockFromQID(bd, local), b);
-}
-
-// No route names any block by fullQID.
-void expectUnreachable(const std::string& fullQID) {
-    SCOPED_TRACE(fullQID);
-    EXPECT_EQ(QIDServiceVQ::find(fullQID), nullptr);
-    const auto colon = fullQID.find(':');
-    if (const VQRootBD* bd = vqBlockDiagramSet::nameToBlockDiagram(fullQID.substr(0, colon))) {
-        std::string local = fullQID.substr(colon + 1);
-        EXPECT_EQ(vqBlockDiagramContext::get(bd).findBlockFromQID(bd, local), nullptr);
-    }
-}
-
-// Collects every block below g.
-void collect(const vqGraph* g, std::vector<VQBlock*>& out) {
-    for (VQBlock* b : g->blocks()) {
-        out.push_back(b);
-        if (const vqGraph* child = b->getChildGraph()) collect(child, out);
-    }
-}
+using vqhost::test::collect;
+using vqhost::test::expectReachable;
+using vqhost::test::expectUnreachable;
+using vqhost::test::findBlock;
 
 // Every block of the model has its own full QID, and every route finds it by that QID.
 void expectUniqueAndReachable(const VQRootBD& bd) {

@@ -49,12 +49,6 @@ protected:
     std::shared_ptr<HierElement> gainOut(int i) const {
         return HierOutport::getOrCreateHierOutport("top:1", i);
     }
-    // What the context block maps the block to, by the entry of the two; "none" without an entry.
-    static std::string mappedIn(const VQBlock* ctxBlock, const VQBlock* port) {
-        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(ctxBlock), recordOf(port));
-        if (!e) return "none";
-        return e->MapObj->getNumHierElements() ? e->MapObj->getHierElement(0)->getHierElementStr() : "-";
-    }
     // Saves both models, closes both and opens them again, the context model first when asked.
     void saveCloseAndReopen(bool contextModelFirst) {
         ASSERT_EQ(host().save(*ctx), nullptr);

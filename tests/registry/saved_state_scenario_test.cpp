@@ -69,9 +69,7 @@ public:
     }
     // What the context block maps the port to; "none" without an entry.
     static std::string mapped(const char* ctxBlock, const VQBlock* port) {
-        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(block("top", ctxBlock)), recordOf(port));
-        if (!e) return "none";
-        return e->MapObj->getNumHierElements() ? e->MapObj->getHierElement(0)->getHierElementStr() : "-";
+        return mappedIn(block("top", ctxBlock), port);
     }
     void save(const char* name) { ASSERT_EQ(host().save(*model(name)), nullptr) << name; }
     void close(const char* name) { ASSERT_TRUE(host().close(*model(name))) << name; }

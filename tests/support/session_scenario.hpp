@@ -79,6 +79,13 @@ protected:
     static std::shared_ptr<MappingBlock> recordOf(const VQBlock* b) {
         return impl().mappingBlockPool.findMappingBlockByBlock(b);
     }
+    // What the context block maps the block to, by the entry of the two; "none" without an entry,
+    // "-" for an object that maps no element.
+    static std::string mappedIn(const VQBlock* ctxBlock, const VQBlock* port) {
+        const BlkMapEntry* e = impl().entryTable.findEntry(contextOf(ctxBlock), recordOf(port));
+        if (!e) return "none";
+        return e->MapObj->getNumHierElements() ? e->MapObj->getHierElement(0)->getHierElementStr() : "-";
+    }
     // A block of the model's top graph, found by name as the user would.
     static VQBlock* blockNamed(VQRootBD* bd, const std::string& name) {
         return name_to_block(vqsvStringFrom8(name), bd->getRootGraph());
