@@ -264,6 +264,9 @@ vqsvDiagnosticImpl* BlkMapManagerImpl::saveUnderNewName(VQRootBD* bd, const vqsv
         if (entryTable.entriesOfMappingBlock(b).empty()) {
             // One the old file lacks leaves no block there that rows written of it could name.
             if (!b->saved && b->discarded) *b->discarded = true;
+            // The block lives on under its new record: a record let go of while bound would make the
+            // clone map forget the block's copies.
+            mappingBlockPool.modify(b.get(), [](MappingBlock& rec) { rec.mapVQBlk = nullptr; });
             mappingBlockPool.erase(b.get());
             continue;
         }

@@ -260,6 +260,17 @@ TEST_F(SavedStateScenarioTest, APortRemovedBeforeASaveUnderANewNameIsNotInTheNew
         << "nothing waits for a port the file lacks";
 }
 
+TEST_F(SavedStateScenarioTest, ASaveUnderANewNameKeepsTheCopyPairsOfTheSavedBlocks) {
+    saveAll();
+    VQBlock& copy = host().customClone(*block("ctx", "P"), model("ctx")->getRootGraph());
+    const auto pairedWithP = [&] {
+        const auto it = impl().blkCloneMap.find(&copy);
+        return it != impl().blkCloneMap.end() && it->second == block("ctx2", "P");
+    };
+    ASSERT_EQ(host().saveAs(*model("ctx"), "ctx2"), nullptr);
+    EXPECT_TRUE(pairedWithP()) << "the old name's records go, the blocks stay";
+}
+
 TEST_F(SavedStateScenarioTest, AModelSavedOverTheFileOfAContextModelTakesNoneOfItsMappings) {
     map("Obs", block("ctx", "P"), out("top:5"));
     saveAll();
